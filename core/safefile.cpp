@@ -1,0 +1,126 @@
+#include "safefile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string_view>
+
+#include "inouterror.h"
+
+namespace kel {
+namespace {
+
+std::string DirName(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Follows symbolic links so that replacing the file keeps the user's link.
+// A dangling link resolves to the path it points at.
+std::string ResolveLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) throw ErrnoError(errno);
+    if (static_cast<std::size_t>(n) >= target.size()) throw ErrnoError(ENAMETOOLONG);
+    target.resize(static_cast<std::size_t>(n));
+    path = (target.starts_with('/') || path.find('/') == std::string::npos)
+               ? target
+               : DirName(path) + "/" + target;
+  }
+  throw ErrnoError(ELOOP);
+}
+
+// Closes the descriptor and removes the temporary file unless released.
+class TempFile {
+ public:
+  TempFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  void CloseChecked() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) throw ErrnoError(errno);
+  }
+  void Release() { path_.clear(); }
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
+TempFile CreateTemp(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  for (;;) {
+    std::string name = target + ".new-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return TempFile(std::move(name), fd);
+    if (errno != EEXIST) throw ErrnoError(errno);
+  }
+}
+
+void WriteAll(int fd, std::span<const std::uint8_t> data) {
+  while (!data.empty()) {
+    const ssize_t n = write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw ErrnoError(errno);
+    }
+    if (n == 0) throw ErrnoError(ENOSPC);
+    data = data.subspan(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void ReplaceFile(const std::string& path, std::span<const std::uint8_t> data) {
+  const std::string target = ResolveLinks(path);
+
+  struct stat old {};
+  const bool exists = stat(target.c_str(), &old) == 0;
+  if (exists) {
+    if (S_ISDIR(old.st_mode)) throw ErrnoError(EISDIR);
+    // The permission bits count even for a privileged user: a table the user
+    // made read-only is never replaced.
+    if ((old.st_mode & 0222) == 0) throw ErrnoError(EACCES);
+    if (access(target.c_str(), W_OK) != 0) throw ErrnoError(errno);
+  } else if (errno != ENOENT) {
+    throw ErrnoError(errno);
+  }
+
+  TempFile temp = CreateTemp(target);
+  if (exists && fchmod(temp.fd(), old.st_mode & 07777) != 0) throw ErrnoError(errno);
+  WriteAll(temp.fd(), data);
+  if (fsync(temp.fd()) != 0) throw ErrnoError(errno);
+  temp.CloseChecked();
+  if (rename(temp.path().c_str(), target.c_str()) != 0) throw ErrnoError(errno);
+  temp.Release();
+
+  // The new contents are in place; syncing the directory makes the rename
+  // itself durable. Not every file system supports it, so it is best effort.
+  const int dir = open(DirName(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+}
+
+}  // namespace kel

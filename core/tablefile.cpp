@@ -1,0 +1,97 @@
+#include "tablefile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "inouterror.h"
+#include "safefile.h"
+
+namespace kel {
+namespace {
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads up to one record; returns the number of bytes delivered.
+std::size_t ReadRecord(int fd, Record& r) {
+  std::size_t got = 0;
+  while (got < r.size()) {
+    const ssize_t n = read(fd, r.data() + got, r.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw ErrnoError(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
+}  // namespace
+
+void FillDefaultTable(TCityTable& table) {
+  for (auto& slot : table) {
+    slot = TCityEntry{};
+    slot.DstStartMonth = slot.DstStartDay = slot.DstEndMonth = slot.DstEndDay = 1;
+  }
+  const struct {
+    const char* name;
+    int hours;
+  } named[] = {{"Brisbane Local", 10}, {"Sydney", 10}, {"Rome", 1}, {"London", 0}, {"New York", -5}};
+  for (std::size_t i = 0; i < std::size(named); ++i) {
+    table[i].Name = named[i].name;
+    table[i].OffsetHours = named[i].hours;
+  }
+}
+
+void CreateDefaultTable(TCityTable& table, const std::string& path) {
+  if (FileExists(path)) return;
+  FillDefaultTable(table);
+  SaveTable(table, path);
+}
+
+void LoadTable(TCityTable& table, int& cityCount, const std::string& path) {
+  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) throw ErrnoError(errno);
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0) throw ErrnoError(errno);
+  if (S_ISDIR(st.st_mode)) throw ErrnoError(EISDIR);
+
+  cityCount = 0;
+  off_t pos = 0;
+  while (pos < st.st_size && cityCount < SlotCount) {
+    Record r{};
+    const std::size_t got = ReadRecord(fd.get(), r);
+    if (got < r.size()) throw EInOutError(ioerr::ReadBeyondEnd);
+    table[static_cast<std::size_t>(cityCount)] = DecodeRecord(r);
+    ++cityCount;
+    pos += static_cast<off_t>(got);
+  }
+}
+
+void SaveTable(const TCityTable& table, const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(table.size() * record::Size);
+  for (const auto& slot : table) {
+    const Record r = EncodeRecord(slot);
+    bytes.insert(bytes.end(), r.begin(), r.end());
+  }
+  ReplaceFile(path, bytes);
+}
+
+}  // namespace kel

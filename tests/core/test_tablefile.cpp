@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "cityentry.h"
+#include "codepage.h"
+#include "inouterror.h"
+#include "tablefile.h"
+#include "tempdir.h"
+
+namespace kel {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+std::vector<std::uint8_t> Records(const TCityTable& table, int count) {
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; i < count; ++i) {
+    const Record r = EncodeRecord(table[static_cast<std::size_t>(i % SlotCount)]);
+    bytes.insert(bytes.end(), r.begin(), r.end());
+  }
+  return bytes;
+}
+
+TCityTable Defaults() {
+  TCityTable t;
+  FillDefaultTable(t);
+  return t;
+}
+
+// The message a call fails with, or "" when it succeeds.
+template <typename F>
+std::string ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const EInOutError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(Record, LayoutIsLittleEndianWithZeroPadding) {
+  TCityEntry e;
+  e.Name = "Rome";
+  e.OffsetHours = -5;
+  e.OffsetMinutes = 30;
+  e.DstMode = 2;
+  e.DstStartMonth = 3;
+  e.DstStartDay = 0x01020304;
+  e.DstEndMonth = 10;
+  e.DstEndDay = 27;
+  const Record r = EncodeRecord(e);
+  Record expected{};
+  const std::uint8_t head[] = {4, 'R', 'o', 'm', 'e'};
+  std::copy(std::begin(head), std::end(head), expected.begin());
+  const std::uint8_t ints[] = {0xFB, 0xFF, 0xFF, 0xFF, 30, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,
+                               4,    3,    2,    1,    10, 0, 0, 0, 27, 0, 0, 0};
+  std::copy(std::begin(ints), std::end(ints), expected.begin() + record::OffsetHours);
+  EXPECT_EQ(r, expected);
+  EXPECT_EQ(DecodeRecord(r), e);
+}
+
+TEST(Record, DecodeClampsLengthAndIgnoresAlignment) {
+  Record r{};
+  r[record::NameLength] = 255;
+  for (std::size_t i = 1; i <= 31; ++i) r[i] = static_cast<std::uint8_t>('a' + i % 26);
+  EXPECT_EQ(DecodeRecord(r).Name.size(), NameMax);
+  EXPECT_EQ(DecodeRecord(r).Name.back(), static_cast<char>('a' + 30 % 26));
+
+  TCityEntry longName;
+  longName.Name = std::string(40, 'x');
+  EXPECT_EQ(DecodeRecord(EncodeRecord(longName)).Name, std::string(30, 'x'));
+}
+
+TEST(CodePage, EveryByteRoundTrips) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
+}
+
+TEST(CodePage, Conversions) {
+  struct Case {
+    const char *utf8, *cp1252;
+  } cases[] = {
+      {"Zürich", "Z\xFCrich"},    {"\u20AC", "\x80"},    {"S\u00E3o Paulo", "S\xE3o Paulo"},
+      {"\u0152", "\x8C"},         {"\u6771\u4EAC", "??"}, {"\xFF" "a", "?a"},
+      {"\xE2\x82", "??"},         {"\U0001F600!", "?!"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
+  EXPECT_EQ(Cp1252ToUtf8("Z\xFCrich \x80"), "Zürich \u20AC");
+}
+
+TEST(CodePage, NameCutAppliesToStoredCharacters) {
+  TCityEntry e;
+  SetName(e, std::string(29, 'a') + "\u00E9\u00E9\u00E9");  // 35 bytes of UTF-8, 32 stored
+  EXPECT_EQ(e.Name, std::string(29, 'a') + "\xE9");
+  SetName(e, "\u6771\u4EAC Tokyo");
+  EXPECT_EQ(e.Name, "?? Tokyo");
+}
+
+TEST(Errors, Texts) {
+  struct Case {
+    int err;
+    const char* text;
+  } cases[] = {
+      {ENOENT, "File not found"},      {ENOTDIR, "Invalid filename"},   {ENAMETOOLONG, "Invalid filename"},
+      {EMFILE, "Too many open files"}, {EACCES, "File access denied"},  {EROFS, "File access denied"},
+      {EISDIR, "File access denied"},  {EPERM, "File access denied"},   {ENOSPC, "Disk full"},
+      {EDQUOT, "Disk full"},           {EIO, "I/O error 5"},            {EXDEV, "I/O error 18"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(ErrnoError(c.err).what(), c.text) << c.err;
+  EXPECT_STREQ(EInOutError(ioerr::ReadBeyondEnd).what(), "Read beyond end of file");
+  EXPECT_STREQ(EInOutError(ioerr::InvalidNumericInput).what(), "Invalid numeric input");
+}
+
+class TableFile : public testing::Test {
+ protected:
+  TempDir dir;
+  std::string path = dir.file(TableFileName);
+  TCityTable table{};
+  int count = -1;
+};
+
+TEST_F(TableFile, FreshTableBytes) {
+  CreateDefaultTable(table, path);
+  const auto bytes = ReadBytes(path);
+  ASSERT_EQ(bytes.size(), 1980u);
+  Record r0;
+  std::copy_n(bytes.begin(), record::Size, r0.begin());
+  Record expected{};
+  expected[0] = 14;
+  const std::string name = "Brisbane Local";
+  std::copy(name.begin(), name.end(), expected.begin() + 1);
+  const std::uint8_t ints[] = {10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  std::copy(std::begin(ints), std::end(ints), expected.begin() + record::OffsetHours);
+  EXPECT_EQ(r0, expected);
+
+  LoadTable(table, count, path);
+  EXPECT_EQ(count, 33);
+  EXPECT_EQ(table[4].Name, "New York");
+  EXPECT_EQ(table[4].OffsetHours, -5);
+  for (std::size_t s = 5; s < SlotCount; ++s) {
+    EXPECT_TRUE(table[s].Name.empty());
+    EXPECT_EQ(table[s].DstStartMonth + table[s].DstStartDay + table[s].DstEndMonth + table[s].DstEndDay, 4);
+  }
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{TableFileName});
+}
+
+TEST_F(TableFile, ExistingFileIsNeverOverwritten) {
+  const auto shortFile = Records(Defaults(), 2);
+  WriteBytes(path, shortFile);
+  CreateDefaultTable(table, path);
+  EXPECT_EQ(ReadBytes(path), shortFile);
+  EXPECT_TRUE(table[0].Name.empty());
+}
+
+TEST_F(TableFile, LoadCountsRecords) {
+  struct Case {
+    std::size_t bytes;
+    int count;
+    const char* error;
+  } cases[] = {
+      {0, 0, ""},
+      {300, 5, ""},
+      {40 * 60, 33, ""},
+      {150, 2, "Read beyond end of file"},
+      {59, 0, "Read beyond end of file"},
+  };
+  TCityTable source = Defaults();
+  for (auto& slot : source) slot.Name = slot.Name.empty() ? "Filler" : slot.Name;
+  for (const auto& c : cases) {
+    auto bytes = Records(source, 40);
+    bytes.resize(c.bytes);
+    WriteBytes(path, bytes);
+    TCityTable loaded{};
+    int n = -1;
+    EXPECT_EQ(ErrorOf([&] { LoadTable(loaded, n, path); }), c.error) << c.bytes;
+    EXPECT_EQ(n, c.count) << c.bytes;
+    for (int s = 0; s < SlotCount; ++s) {
+      const auto& want = s < c.count ? source[static_cast<std::size_t>(s)] : TCityEntry{};
+      EXPECT_EQ(loaded[static_cast<std::size_t>(s)], want) << c.bytes << " slot " << s;
+    }
+  }
+}
+
+TEST_F(TableFile, ShortTableSavesAllSlots) {
+  WriteBytes(path, Records(Defaults(), 5));
+  LoadTable(table, count, path);
+  SaveTable(table, path);
+  const auto bytes = ReadBytes(path);
+  ASSERT_EQ(bytes.size(), 1980u);
+  EXPECT_TRUE(std::all_of(bytes.begin() + 300, bytes.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST_F(TableFile, OpenErrors) {
+  EXPECT_EQ(ErrorOf([&] { LoadTable(table, count, path); }), "File not found");
+  EXPECT_EQ(ErrorOf([&] { LoadTable(table, count, dir.file("no/such/dir")); }), "File not found");
+  std::filesystem::create_directory(path);
+  EXPECT_EQ(ErrorOf([&] { LoadTable(table, count, path); }), "File access denied");
+  EXPECT_EQ(ErrorOf([&] { CreateDefaultTable(table, path); }), "File access denied");
+  EXPECT_EQ(ErrorOf([&] { SaveTable(table, dir.file(std::string(300, 'n'))); }), "Invalid filename");
+  WriteBytes(dir.file("plain"), {});
+  EXPECT_EQ(ErrorOf([&] { SaveTable(table, dir.file("plain/x")); }), "Invalid filename");
+}
+
+TEST_F(TableFile, ReadOnlyFileStaysProtected) {
+  const auto before = Records(Defaults(), 33);
+  WriteBytes(path, before);
+  chmod(path.c_str(), 0444);
+  EXPECT_EQ(ErrorOf([&] { SaveTable(TCityTable{}, path); }), "File access denied");
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{TableFileName});
+}
+
+TEST_F(TableFile, SaveKeepsPermissionsAndLinks) {
+  const TempDir elsewhere;
+  const std::string target = elsewhere.file("real.tab");
+  WriteBytes(target, Records(Defaults(), 3));
+  chmod(target.c_str(), 0640);
+  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+  SaveTable(Defaults(), path);
+  struct stat st {};
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadBytes(target), Records(Defaults(), 33));
+}
+
+// A disk that fills part-way: the file-size limit stops the new file at 1,000
+// bytes. The old table stays byte for byte, no new file is left behind.
+TEST_F(TableFile, FailurePartWayKeepsOldFile) {
+  const auto before = Records(Defaults(), 7);
+  WriteBytes(path, before);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 1000;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const std::string error = ErrorOf([&] { SaveTable(Defaults(), path); });
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(error, "Disk full");
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{TableFileName});
+}
+
+}  // namespace
+}  // namespace kel
