@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class TAboutBox;
+}
+
+namespace kel {
+
+// The program's name, version and credits; modal, closed by OK.
+class TAboutBox : public QDialog {
+ public:
+  explicit TAboutBox(QWidget* parent = nullptr);
+  ~TAboutBox() override;
+
+  Ui::TAboutBox& Form() { return *ui; }
+
+ private:
+  std::unique_ptr<Ui::TAboutBox> ui;
+};
+
+}  // namespace kel

@@ -1,0 +1,332 @@
+#include "Main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScreen>
+#include <QShortcut>
+
+#include "about.h"
+#include "codepage.h"
+#include "desktop.h"
+#include "guard.h"
+#include "readme.h"
+#include "settingsstore.h"
+#include "systemtime.h"
+#include "tablefile.h"
+#include "ui_Main.h"
+#include "x11window.h"
+
+namespace kel {
+
+TCityTable CityTable{};
+int CityCount = 0;
+int SelectedRow = 1;
+int EditIndex = 1;
+std::string TimeFormat;
+float LocalOffset = 0;
+bool Hour24 = false;
+
+void ResetProcessState() {
+  CityTable = TCityTable{};
+  CityCount = 0;
+  SelectedRow = EditIndex = 1;
+  TimeFormat.clear();
+  LocalOffset = 0;
+  Hour24 = false;
+}
+
+TForm1Seams SystemSeams() { return {&LocalNow, SystemZoneLocale()}; }
+
+namespace {
+
+constexpr int SlideStep = 24;
+constexpr int GridColumns = 4;
+constexpr int GridRows = SlotCount;  // with the title row
+const char* const Titles[GridColumns] = {"City", "Day", "Time", "Dst"};
+constexpr int ColumnWidths[GridColumns] = {106, 29, 49, 23};
+
+QString NameText(const TCityEntry& slot) { return QString::fromStdString(Cp1252ToUtf8(slot.Name)); }
+
+}  // namespace
+
+TForm1::TForm1(TrayService& tray, TForm1Seams seams, QWidget* parent)
+    : TTrayIconForm(tray, Derived{}, parent), ui(std::make_unique<Ui::TForm1>()), seams_(std::move(seams)) {
+  InitResources();
+  ui->setupUi(this);
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  setFixedSize(265, 361);
+
+  Timer1.setInterval(1000);
+  Timer1.stop();
+  ui->RxClock1->SetTimeSource([this] { return TimeOfDay(seams_.Now()); });
+
+  QTableWidget* grid = ui->StringGrid1;
+  for (int c = 0; c < GridColumns; ++c) {
+    grid->setColumnWidth(c, ColumnWidths[c]);
+    grid->setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
+    for (int r = 0; r < GridRows - 1; ++r) {
+      auto* item = new QTableWidgetItem();
+      item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+      grid->setItem(r, c, item);
+    }
+  }
+  grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grid->horizontalHeader()->setFixedHeight(17);
+  grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grid->setTextElideMode(Qt::ElideNone);
+  grid->setCurrentCell(0, 0);
+
+  BindEvents();
+  Guarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+  Guarded([this] { FormDestroy(); });
+}
+
+void TForm1::BindEvents() {
+  Bind(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  Bind(ui->BtnClose, &QPushButton::clicked, this, &TForm1::AppDeactivate);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  Bind(escape, &QShortcut::activated, this, &TForm1::AppDeactivate);
+  Bind(ui->rb24hr, &QRadioButton::toggled, this, [](TForm1* f, bool on) { if (on) f->rb24hrClick(); });
+  Bind(ui->rb12hr, &QRadioButton::toggled, this, [](TForm1* f, bool on) { if (on) f->rb12hrClick(); });
+
+  Bind(ui->Kelvorane1, &QAction::triggered, this, &TForm1::Kelvorane1Click);
+  Bind(ui->Readmetxt1, &QAction::triggered, this, &TForm1::Readmetxt1Click);
+  Bind(ui->About1, &QAction::triggered, this, &TForm1::About1Click);
+  Bind(ui->Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+
+  Bind(ui->StringGrid1, &QTableWidget::currentCellChanged, this,
+       [](TForm1* f, int row, int, int previousRow, int) {
+         if (row >= 0 && row != previousRow) f->StringGrid1SelectCell(row + 1);
+       });
+  Bind(ui->StringGrid1, &QTableWidget::cellDoubleClicked, this, &TForm1::SpBtnEditClick);
+  Bind(ui->SpBtnSetup, &QToolButton::clicked, this, &TForm1::SpBtnSetupClick);
+  Bind(ui->SpBtnEdit, &QToolButton::clicked, this, &TForm1::SpBtnEditClick);
+  Bind(ui->RadioGroupDst, &TRadioGroup::ItemIndexChanged, this, &TForm1::RadioGroupDstClick);
+  Bind(ui->BtnEditOk, &QPushButton::clicked, this, &TForm1::BtnEditOkClick);
+  Bind(ui->BtnEditCancel, &QPushButton::clicked, this, &TForm1::BtnEditCancelClick);
+}
+
+QMenu* TForm1::ContextMenu() const { return ui->PopupMenu1; }
+
+// Each step reports its own error and start-up goes on with the next, so one
+// bad file neither leaves the grid without titles nor loses the 12/24 choice.
+void TForm1::FormCreate() {
+  Guarded([this] {
+    Bind(qApp, &QGuiApplication::applicationStateChanged, this, [](TForm1* f, Qt::ApplicationState s) {
+      if (s == Qt::ApplicationInactive && f->isVisible()) f->AppDeactivate();
+    });
+  });
+  Guarded([this] { InstallTrayIcon(IconIdentifier, QIcon(":/kelvorane/mainicon.png"), ApplicationTitle); });
+  Guarded([] { CreateDefaultTable(CityTable); });
+  Guarded([] { LoadTable(CityTable, CityCount); });
+  Guarded([this] {
+    SelectedRow = EditIndex = 1;
+    Hour24 = true;
+    InitGrid();
+  });
+  Guarded([this] { LoadSettings(); });
+}
+
+void TForm1::LoadSettings() {
+  TRegistry reg;
+  if (reg.OpenKey(SettingsKey, false)) {
+    Hour24 = reg.ReadInteger("Hour24") != 0;
+  } else {
+    reg.OpenKey(SettingsKey, true);
+    reg.WriteString("Version", SettingsVersion);
+    reg.WriteInteger("Hour24", Hour24 ? 1 : 0);
+  }
+  reg.CloseKey();
+  (Hour24 ? ui->rb24hr : ui->rb12hr)->setChecked(true);
+}
+
+void TForm1::SaveSettings() {
+  TRegistry reg;
+  reg.OpenKey(SettingsKey, true);
+  reg.WriteInteger("Hour24", Hour24 ? 1 : 0);
+  reg.CloseKey();
+}
+
+void TForm1::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  if (ui->rb24hr->isChecked() != Hour24) {
+    Hour24 = ui->rb24hr->isChecked();
+    SaveSettings();
+  }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  TTrayIconForm::showEvent(event);
+  if (!event->spontaneous()) Guarded([this] { FormShow(); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  TTrayIconForm::closeEvent(event);
+  // Closing the main window ends the program; the 12/24 choice is saved now,
+  // before the event loop stops.
+  Guarded([this] { FormDestroy(); });
+  QCoreApplication::quit();
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event) { ui->PopupMenu1->exec(event->globalPos()); }
+
+void TForm1::FormShow() {
+  Timer1.start();
+  RefreshTimes();
+}
+
+QRect TForm1::ScreenRect() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+// Every position reaches the window system at once, without a trip through
+// the event loop.
+void TForm1::MoveTop(int top) {
+  move(x(), top);
+  QGuiApplication::sync();
+}
+
+void TForm1::SlideIn() {
+  const QRect screen = ScreenRect();
+  const QSize outer = frameGeometry().size();
+  const int target = screen.height() - outer.height() - 16;
+  int y = screen.height();
+  move(screen.width() - outer.width() - 8, y);
+  if (!isVisible()) KeepOffTaskbar(this);
+  show();
+  BringToForeground();
+  while (y > target) {
+    y -= SlideStep;
+    MoveTop(y);
+  }
+  MoveTop(target);
+}
+
+void TForm1::AppDeactivate() {
+  ui->PanelEdit->hide();
+  Timer1.stop();
+  const int bottom = ScreenRect().height();
+  for (int y = frameGeometry().top(); y < bottom;) {
+    y += SlideStep;
+    MoveTop(y);
+  }
+  hide();
+}
+
+QString TForm1::Cell(int column, int row) const {
+  if (row == 0) return ui->StringGrid1->horizontalHeaderItem(column)->text();
+  return ui->StringGrid1->item(row - 1, column)->text();
+}
+
+void TForm1::SetCell(int column, int row, const QString& text) {
+  if (row == 0) {
+    ui->StringGrid1->horizontalHeaderItem(column)->setText(text);
+  } else {
+    ui->StringGrid1->item(row - 1, column)->setText(text);
+  }
+}
+
+void TForm1::InitGrid() {
+  for (int c = 0; c < GridColumns; ++c) SetCell(c, 0, Titles[c]);
+  for (int s = 1; s <= LastListedSlot(CityCount); ++s) SetCell(0, s, NameText(CityTable[static_cast<std::size_t>(s)]));
+}
+
+void TForm1::RefreshTimes() {
+  if (ui->rb12hr->isChecked()) TimeFormat = Format12;
+  if (ui->rb24hr->isChecked()) TimeFormat = Format24;
+  ComputeRefresh(CityTable, CityCount, seams_.Now(), TimeFormat, seams_.Locale, refresh_);
+  LocalOffset = refresh_.LocalOffset;
+  for (int i = 0; i < refresh_.RowCount; ++i) {
+    const CityTime& row = refresh_.Rows[static_cast<std::size_t>(i)];
+    SetCell(1, row.Slot, QString::fromStdString(row.Day));
+    SetCell(2, row.Slot, QString::fromStdString(row.TimeText));
+    SetCell(3, row.Slot, QString::fromStdString(row.Mark));
+  }
+}
+
+void TForm1::Timer1Timer() { RefreshTimes(); }
+void TForm1::rb24hrClick() { RefreshTimes(); }
+void TForm1::rb12hrClick() { RefreshTimes(); }
+
+void TForm1::Kelvorane1Click() { SlideIn(); }
+void TForm1::Readmetxt1Click() { ShowReadme(); }
+
+void TForm1::About1Click() {
+  auto* box = new TAboutBox(nullptr);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->exec();
+}
+
+void TForm1::Exit1Click() {
+  const QString question = QString("Exit '") + ApplicationTitle + "' and remove icon from system tray?";
+  if (TheDesktop().Confirm(question)) close();
+}
+
+void TForm1::StringGrid1SelectCell(int row) { SelectedRow = EditIndex = row; }
+
+void TForm1::SpBtnSetupClick() {
+  ui->PanelEditTitle->setText("Setup Local Timezone");
+  EditIndex = 0;
+  OpenEditor(0);
+}
+
+void TForm1::SpBtnEditClick() {
+  EditIndex = SelectedRow;
+  if (SelectedRow > 0) {
+    ui->PanelEditTitle->setText("Edit Table Entry #" + QString::number(SelectedRow));
+    OpenEditor(EditIndex);
+  }
+}
+
+void TForm1::OpenEditor(int slot) {
+  const TCityEntry& e = CityTable[static_cast<std::size_t>(slot)];
+  auto month = [](int m) { return m >= 1 && m <= 12 ? m - 1 : -1; };
+  ui->PanelAutoDST->hide();
+  ui->PanelEdit->show();
+  ui->PanelEdit->raise();
+  ui->EditCityName->setText(NameText(e));
+  ui->SpinEditCityHour->SetValue(e.OffsetHours);
+  ui->SpinEditCityMinute->SetValue(e.OffsetMinutes);
+  ui->RadioGroupDst->SetItemIndex(e.DstMode);
+  ui->cbDstAutoStartMonth->setCurrentIndex(month(e.DstStartMonth));
+  ui->SpinEditDstAutoStartDay->SetValue(e.DstStartDay);
+  ui->cbDstAutoEndMonth->setCurrentIndex(month(e.DstEndMonth));
+  ui->SpinEditDstAutoEndDay->SetValue(e.DstEndDay);
+  if (ui->RadioGroupDst->ItemIndex() == 2) ui->PanelAutoDST->show();
+}
+
+void TForm1::RadioGroupDstClick() {
+  const int index = ui->RadioGroupDst->ItemIndex();
+  if (index >= 0 && index <= 2) ui->PanelAutoDST->setVisible(index == 2);
+}
+
+void TForm1::BtnEditOkClick() {
+  ui->PanelEdit->hide();
+  TCityEntry& e = CityTable[static_cast<std::size_t>(EditIndex)];
+  SetName(e, ui->EditCityName->text().toStdString());
+  e.OffsetHours = ui->SpinEditCityHour->Value();
+  e.OffsetMinutes = ui->SpinEditCityMinute->Value();
+  e.DstMode = ui->RadioGroupDst->ItemIndex();
+  e.DstStartMonth = ui->cbDstAutoStartMonth->currentIndex() + 1;
+  e.DstStartDay = ui->SpinEditDstAutoStartDay->Value();
+  e.DstEndMonth = ui->cbDstAutoEndMonth->currentIndex() + 1;
+  e.DstEndDay = ui->SpinEditDstAutoEndDay->Value();
+  if (EditIndex > 0) {
+    SetCell(0, EditIndex, NameText(e));
+    for (int c = 1; c < GridColumns; ++c) SetCell(c, EditIndex, QString());
+  }
+  FormShow();
+  SaveTable(CityTable);
+}
+
+void TForm1::BtnEditCancelClick() { ui->PanelEdit->hide(); }
+
+}  // namespace kel

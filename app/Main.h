@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "cityentry.h"
+#include "trayicfm.h"
+#include "zonetime.h"
+
+namespace Ui {
+class TForm1;
+}
+class QTableWidgetItem;
+
+namespace kel {
+
+// Process-wide state of the main window.
+extern TCityTable CityTable;
+extern int CityCount;
+extern int SelectedRow;  // grid row last selected, 1..32
+extern int EditIndex;    // slot that the editor's OK writes
+extern std::string TimeFormat;
+extern float LocalOffset;
+extern bool Hour24;
+
+// Puts the state back as it is when the process starts.
+void ResetProcessState();
+
+inline constexpr int IconIdentifier = 990;
+inline constexpr const char* SettingsKey = "SOFTWARE\\Quobble\\Kelvorane";
+inline constexpr const char* SettingsVersion = "1.2";
+
+// Where the program's time and locale come from; tests pass fixed ones.
+struct TForm1Seams {
+  std::function<TDateTime()> Now;
+  ZoneLocale Locale;
+};
+TForm1Seams SystemSeams();
+
+// The pop-up main window: header, clock, 12/24-hour choice, the world time
+// grid and the entry editor. Owns the notification-area icon.
+class TForm1 : public TTrayIconForm {
+ public:
+  TForm1(TrayService& tray, TForm1Seams seams, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  Ui::TForm1& Form() { return *ui; }
+  QTimer& Timer() { return Timer1; }
+  QMenu* ContextMenu() const override;
+
+  // Start-up and shutdown.
+  void FormCreate();
+  void FormShow();
+  void FormDestroy();
+  void LoadSettings();
+  void SaveSettings();
+
+  // Sliding in and out.
+  void SlideIn() override;
+  void AppDeactivate();
+
+  // The grid.
+  void InitGrid();
+  void RefreshTimes();
+  void Timer1Timer();
+  void rb24hrClick();
+  void rb12hrClick();
+
+  // The menu.
+  void Kelvorane1Click();
+  void Readmetxt1Click();
+  void About1Click();
+  void Exit1Click();
+
+  // The entry editor.
+  void StringGrid1SelectCell(int row);
+  void SpBtnSetupClick();
+  void SpBtnEditClick();
+  void OpenEditor(int slot);
+  void RadioGroupDstClick();
+  void BtnEditOkClick();
+  void BtnEditCancelClick();
+
+  // Text of a grid cell; row 0 is the title row.
+  QString Cell(int column, int row) const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void BindEvents();
+  void SetCell(int column, int row, const QString& text);
+  void MoveTop(int top);
+  QRect ScreenRect() const;
+
+  std::unique_ptr<Ui::TForm1> ui;
+  TForm1Seams seams_;
+  QTimer Timer1;
+  RefreshResult refresh_;
+  bool destroyed_ = false;
+};
+
+}  // namespace kel

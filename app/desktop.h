@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QMessageBox;
+
+namespace kel {
+
+// What the program asks of the desktop beyond its own windows: message boxes
+// and starting other programs. Tests put a recording fake in its place.
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  virtual void ShowError(const QString& text) = 0;    // error box, OK
+  virtual bool Confirm(const QString& question) = 0;  // Yes/No, true for Yes
+  virtual void ShowMessage(const QString& text) = 0;  // plain box, OK
+  virtual bool StartDetached(const QString& program, const QStringList& arguments) = 0;
+};
+
+// The one in use; the real desktop unless a test installed another.
+Desktop& TheDesktop();
+void SetDesktop(Desktop* desktop);  // nullptr restores the real one
+
+inline constexpr const char* ApplicationTitle = "Kelvorane";
+
+// The boxes the real desktop shows, built but not yet run.
+std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text);
+std::unique_ptr<QMessageBox> MakeConfirmBox(const QString& question);
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text);
+
+// Registers the compiled-in pictures and the fonts the windows ask for
+// (with metric-compatible stand-ins where the originals are missing).
+// Every window calls it before building its form; it runs once.
+void InitResources();
+
+// An error's text as the box shows it: a full stop is added when the last
+// character sorts after '.'.
+QString ErrorBoxText(const QString& what);
+
+}  // namespace kel

@@ -1,0 +1,45 @@
+#include <QSystemTrayIcon>
+
+#include "trayservice.h"
+
+namespace kel {
+namespace {
+
+class SystemTray final : public TrayService {
+ public:
+  SystemTray() {
+    // Both trays report presses: Trigger for the left button, Context for the
+    // right one; DoubleClick follows a second press.
+    QObject::connect(&icon_, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason r) {
+      if (!OnMouse) return;
+      switch (r) {
+        case QSystemTrayIcon::Trigger: OnMouse(TrayButton::Left, TrayMouse::Press); break;
+        case QSystemTrayIcon::Context: OnMouse(TrayButton::Right, TrayMouse::Press); break;
+        case QSystemTrayIcon::DoubleClick: OnMouse(TrayButton::Left, TrayMouse::DoubleClick); break;
+        case QSystemTrayIcon::MiddleClick: OnMouse(TrayButton::Middle, TrayMouse::Press); break;
+        default: break;
+      }
+    });
+  }
+
+  bool Add(const QIcon& icon, const QString& tip) override {
+    icon_.setIcon(icon);
+    icon_.setToolTip(tip);
+    icon_.show();
+    return icon_.isVisible();
+  }
+
+  bool Remove() override {
+    icon_.hide();
+    return true;
+  }
+
+ private:
+  QSystemTrayIcon icon_;
+};
+
+}  // namespace
+
+std::unique_ptr<TrayService> MakeSystemTray() { return std::make_unique<SystemTray>(); }
+
+}  // namespace kel

@@ -1,0 +1,76 @@
+#include "trayicfm.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QMenu>
+
+#include "desktop.h"
+#include "guard.h"
+#include "ui_trayicfm.h"
+
+namespace kel {
+
+TTrayIconForm::TTrayIconForm(TrayService& tray, QWidget* parent)
+    : TTrayIconForm(tray, Derived{}, parent) {
+  InitResources();
+  ui_ = std::make_unique<Ui::TTrayIconForm>();
+  ui_->setupUi(this);
+}
+
+TTrayIconForm::TTrayIconForm(TrayService& tray, Derived, QWidget* parent) : QWidget(parent), tray_(tray) {
+  tray_.OnMouse = [this](TrayButton b, TrayMouse m) { Guarded([&] { TrayIconMouse(b, m); }); };
+}
+
+TTrayIconForm::~TTrayIconForm() { tray_.OnMouse = nullptr; }
+
+void TTrayIconForm::InstallTrayIcon(int id, const QIcon& icon, const QString& tip) {
+  FIconID = id;
+  FIcon = icon;
+  FTip = tip;
+  NotifyTrayIcon(NotifyAction::Add);
+}
+
+bool TTrayIconForm::NotifyTrayIcon(NotifyAction action) {
+  if (FIconID == 0) return false;
+  bool ok = false;
+  if (action == NotifyAction::Add) {
+    ok = tray_.Add(FIcon, FTip.left(TipMax));
+  } else {
+    ok = tray_.Remove();
+  }
+  // The tray keeps its own copy of the picture once it took the first request.
+  if (ok && !accepted_) {
+    accepted_ = true;
+    FIcon = QIcon();
+  }
+  return ok;
+}
+
+void TTrayIconForm::FormClose() { NotifyTrayIcon(NotifyAction::Delete); }
+
+void TTrayIconForm::closeEvent(QCloseEvent* event) {
+  Guarded([this] { FormClose(); });
+  event->accept();
+}
+
+void TTrayIconForm::BringToForeground() {
+  raise();
+  activateWindow();
+}
+
+void TTrayIconForm::TrayIconMouse(TrayButton button, TrayMouse what) {
+  if (FIconID == 0 || what != TrayMouse::Press) return;
+  if (button == TrayButton::Left) {
+    if (!ContextMenu()) {
+      close();
+      return;
+    }
+    BringToForeground();
+    if (!isVisible()) SlideIn();
+  } else if (button == TrayButton::Right && ContextMenu()) {
+    BringToForeground();
+    ContextMenu()->exec(QCursor::pos());
+  }
+}
+
+}  // namespace kel

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QIcon>
+#include <QWidget>
+#include <memory>
+
+#include "trayservice.h"
+
+class QMenu;
+namespace Ui {
+class TTrayIconForm;
+}
+
+namespace kel {
+
+// A window that owns one notification-area icon and turns the presses on it
+// into actions.
+class TTrayIconForm : public QWidget {
+ public:
+  enum class NotifyAction { Add, Delete };
+
+  explicit TTrayIconForm(TrayService& tray, QWidget* parent = nullptr);
+  ~TTrayIconForm() override;
+
+  void InstallTrayIcon(int id, const QIcon& icon, const QString& tip);
+  bool NotifyTrayIcon(NotifyAction action);
+  void FormClose();
+
+  // The notification for one mouse event on the icon.
+  void TrayIconMouse(TrayButton button, TrayMouse what);
+
+  // The window's context menu, opened by a right press on the icon.
+  virtual QMenu* ContextMenu() const { return nullptr; }
+  // Shows the window; the main window slides it in.
+  virtual void SlideIn() { show(); }
+
+  int IconId() const { return FIconID; }
+
+  static constexpr int TipMax = 63;
+
+ protected:
+  struct Derived {};
+  // For a derived window that brings its own form.
+  TTrayIconForm(TrayService& tray, Derived, QWidget* parent = nullptr);
+
+  void closeEvent(QCloseEvent* event) override;
+  void BringToForeground();
+
+ private:
+  TrayService& tray_;
+  std::unique_ptr<Ui::TTrayIconForm> ui_;
+  QIcon FIcon;
+  QString FTip;
+  int FIconID = 0;
+  bool accepted_ = false;
+};
+
+}  // namespace kel
