@@ -37,7 +37,12 @@ void ResetProcessState() {
   Hour24 = false;
 }
 
-TForm1Seams SystemSeams() { return {&LocalNow, SystemZoneLocale()}; }
+TForm1Seams SystemSeams() {
+  return {&LocalNow, SystemZoneLocale(), [] {
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+          }};
+}
 
 namespace {
 
@@ -182,10 +187,7 @@ void TForm1::FormShow() {
   RefreshTimes();
 }
 
-QRect TForm1::ScreenRect() const {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-}
+QRect TForm1::ScreenRect() const { return seams_.Screen(); }
 
 // Every position reaches the window system at once, without a trip through
 // the event loop.

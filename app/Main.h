@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -36,6 +37,7 @@ inline constexpr const char* SettingsVersion = "1.2";
 struct TForm1Seams {
   std::function<TDateTime()> Now;
   ZoneLocale Locale;
+  std::function<QRect()> Screen;  // the full primary screen
 };
 TForm1Seams SystemSeams();
 

@@ -36,7 +36,6 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(kel::ApplicationTitle);
-  QApplication::setApplicationDisplayName(kel::ApplicationTitle);
   QApplication::setQuitOnLastWindowClosed(false);
 
   std::unique_ptr<kel::TrayService> tray = kel::MakeSystemTray();

@@ -9,8 +9,10 @@ class SystemTray final : public TrayService {
  public:
   SystemTray() {
     // Both trays report presses: Trigger for the left button, Context for the
-    // right one; DoubleClick follows a second press.
-    QObject::connect(&icon_, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason r) {
+    // right one; DoubleClick follows a second press. Delivered from the event
+    // loop, because a handler may remove the icon, and with it the widget
+    // that is reporting the press.
+    QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_, [this](QSystemTrayIcon::ActivationReason r) {
       if (!OnMouse) return;
       switch (r) {
         case QSystemTrayIcon::Trigger: OnMouse(TrayButton::Left, TrayMouse::Press); break;
@@ -19,7 +21,7 @@ class SystemTray final : public TrayService {
         case QSystemTrayIcon::MiddleClick: OnMouse(TrayButton::Middle, TrayMouse::Press); break;
         default: break;
       }
-    });
+    }, Qt::QueuedConnection);
   }
 
   bool Add(const QIcon& icon, const QString& tip) override {

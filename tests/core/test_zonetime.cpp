@@ -140,6 +140,8 @@ struct RefreshCase {
   const char *day, *h24, *h12, *mark;
 };
 
+void PrintTo(const RefreshCase& c, std::ostream* os) { *os << c.what; }
+
 class Refresh : public testing::TestWithParam<RefreshCase> {};
 
 TEST_P(Refresh, CityStrings) {

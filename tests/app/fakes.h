@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QRect>
+#include <QStringList>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "Main.h"
+#include "desktop.h"
+#include "tempdir.h"
+#include "trayservice.h"
+
+namespace kel::test {
+
+class FakeTray : public TrayService {
+ public:
+  bool Add(const QIcon& icon, const QString& text) override {
+    ++adds;
+    tip = text;
+    iconWasNull = icon.isNull();
+    shown = acceptAdd;
+    return acceptAdd;
+  }
+  bool Remove() override {
+    ++removes;
+    shown = false;
+    return true;
+  }
+  void Press(TrayButton b, TrayMouse m = TrayMouse::Press) { OnMouse(b, m); }
+
+  bool acceptAdd = true;
+  bool shown = false;
+  bool iconWasNull = true;
+  int adds = 0, removes = 0;
+  QString tip;
+};
+
+class FakeDesktop : public Desktop {
+ public:
+  void ShowError(const QString& text) override { errors << ErrorBoxText(text); }
+  bool Confirm(const QString& question) override {
+    questions << question;
+    return answer;
+  }
+  void ShowMessage(const QString& text) override { messages << text; }
+  bool StartDetached(const QString& program, const QStringList& arguments) override {
+    started << (QStringList{program} + arguments).join(' ');
+    return true;
+  }
+
+  QStringList errors, questions, messages, started;
+  bool answer = false;
+};
+
+// A fresh program state in a temporary current directory with its own
+// configuration directory, a fixed clock and a fixed screen.
+class AppTest : public testing::Test {
+ protected:
+  AppTest() : oldCwd_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir.path());
+    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    ResetProcessState();
+    SetDesktop(&desktop);
+  }
+  ~AppTest() override {
+    form.reset();
+    SetDesktop(nullptr);
+    std::filesystem::current_path(oldCwd_);
+  }
+
+  TForm1Seams Seams() {
+    return {[this] { return now; }, EnglishLocale(), [this] { return screen; }};
+  }
+  TForm1& Start() {
+    form = std::make_unique<TForm1>(tray, Seams());
+    return *form;
+  }
+  // Ends the form as the program does at exit.
+  void Stop() { form.reset(); }
+
+  std::string SettingsFile() const { return dir.file("config/Quobble/Kelvorane.reg"); }
+  std::string SettingsText() const {
+    const auto bytes = ReadBytes(SettingsFile());
+    return {bytes.begin(), bytes.end()};
+  }
+  void WriteSettings(const std::string& text) {
+    std::filesystem::create_directories(dir.file("config/Quobble"));
+    WriteBytes(SettingsFile(), {text.begin(), text.end()});
+  }
+
+  TempDir dir;
+  FakeTray tray;
+  FakeDesktop desktop;
+  TDateTime now = EncodeDateTime(2026, 12, 22, 9, 0, 30);  // Tuesday 09:00:30
+  QRect screen{0, 0, 1024, 768};
+  std::unique_ptr<TForm1> form;
+
+ private:
+  std::filesystem::path oldCwd_;
+};
+
+inline std::string SettingsWith(const std::string& values) {
+  return "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quobble\\Kelvorane]\n" + values;
+}
+
+}  // namespace kel::test

@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include "about.h"
+#include "fakes.h"
+#include "rxclock.h"
+#include "tablefile.h"
+#include "ui_Main.h"
+#include "ui_about.h"
+
+namespace kel::test {
+namespace {
+
+QStringList Row(TForm1& f, int row) {
+  return {f.Cell(0, row), f.Cell(1, row), f.Cell(2, row), f.Cell(3, row)};
+}
+
+// Runs f while a modal window or popup is open, then closes it with check.
+template <typename Check>
+void WhenModalOpens(Check check) {
+  QTimer::singleShot(0, [check] {
+    QWidget* w = QApplication::activePopupWidget();
+    if (!w) w = QApplication::activeModalWidget();
+    check(w);
+    if (w) w->close();
+  });
+}
+
+using StartUp = AppTest;
+
+TEST_F(StartUp, FreshDirectory) {
+  TForm1& f = Start();
+  EXPECT_TRUE(desktop.errors.isEmpty()) << desktop.errors.join('\n').toStdString();
+  EXPECT_EQ(std::filesystem::file_size(dir.file("Kelvorane.tab")), 1980u);
+  EXPECT_EQ(SettingsText(), SettingsWith("\"Version\"=\"1.2\"\n\"Hour24\"=dword:00000001\n"));
+  EXPECT_EQ(tray.adds, 1);
+  EXPECT_EQ(tray.tip, "Kelvorane");
+  EXPECT_FALSE(tray.iconWasNull);
+  EXPECT_EQ(f.IconId(), 990);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_FALSE(f.Timer().isActive());
+  EXPECT_EQ(CityCount, 33);
+  EXPECT_EQ(Row(f, 0), (QStringList{"City", "Day", "Time", "Dst"}));
+  EXPECT_EQ(Row(f, 1), (QStringList{"Sydney", "", "", ""}));  // times wait for the first show
+  EXPECT_EQ(f.Cell(0, 4), "New York");
+  for (int r = 5; r <= 32; ++r) EXPECT_EQ(Row(f, r), (QStringList{"", "", "", ""}));
+  EXPECT_TRUE(f.Form().rb24hr->isChecked());
+  EXPECT_EQ(f.Form().StringGrid1->currentRow(), 0);
+  EXPECT_TRUE(f.windowFlags().testFlag(Qt::Tool));
+  EXPECT_TRUE(f.windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(f.size(), QSize(265, 361));
+}
+
+// Each step of start-up reports its own failure and the rest still runs.
+TEST_F(StartUp, FailingStepsAreEachReported) {
+  std::filesystem::create_directory(dir.file("Kelvorane.tab"));
+  WriteSettings(SettingsWith("\"Hour24\"=dword:00000000\n"));
+  TForm1& f = Start();
+  EXPECT_EQ(desktop.errors, (QStringList{"File access denied.", "File access denied."}));
+  EXPECT_EQ(f.Cell(0, 0), "City");
+  EXPECT_TRUE(f.Form().rb12hr->isChecked());  // the stored choice, not one never chosen
+  Stop();
+  EXPECT_EQ(SettingsText(), SettingsWith("\"Hour24\"=dword:00000000\n"));
+}
+
+TEST_F(StartUp, PartialTableLoadsCompleteRecords) {
+  TCityTable table;
+  FillDefaultTable(table);
+  SaveTable(table, "Kelvorane.tab");
+  std::filesystem::resize_file("Kelvorane.tab", 150);
+  TForm1& f = Start();
+  EXPECT_EQ(desktop.errors, QStringList{"Read beyond end of file."});
+  EXPECT_EQ(CityCount, 2);
+  EXPECT_EQ(f.Cell(0, 1), "Sydney");
+  EXPECT_EQ(f.Cell(0, 2), "");
+}
+
+struct SettingsCase {
+  const char* what;
+  std::string fileText;  // empty: no file
+  const char* error;     // "" for none
+  bool hour24;
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.what; }
+
+class Settings : public AppTest, public testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(Settings, ReadAtStartUp) {
+  const SettingsCase& c = GetParam();
+  if (!c.fileText.empty()) WriteSettings(c.fileText);
+  TForm1& f = Start();
+  EXPECT_EQ(desktop.errors.join('|').toStdString(), c.error);
+  EXPECT_EQ(f.Form().rb24hr->isChecked(), c.hour24);
+  EXPECT_EQ(f.Form().rb12hr->isChecked(), !c.hour24);
+  const std::string before = SettingsText();
+  Stop();
+  EXPECT_EQ(SettingsText(), before) << "an unchanged choice is not written at exit";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Settings,
+    testing::Values(
+        SettingsCase{"stored_24", SettingsWith("\"Hour24\"=dword:00000001\n"), "", true},
+        SettingsCase{"stored_12", SettingsWith("\"Version\"=\"1.2\"\r\n\"Hour24\"=dword:00000000\r\n"), "", false},
+        SettingsCase{"any_nonzero_is_24", SettingsWith("\"Hour24\"=dword:ffffffff\n"), "", true},
+        SettingsCase{"last_duplicate_wins", SettingsWith("\"Hour24\"=dword:1\n\"Hour24\"=dword:0\n"), "", false},
+        SettingsCase{"missing_value", SettingsWith("\"Version\"=\"1.2\"\n"), "Failed to get data for 'Hour24'", true},
+        SettingsCase{"unreadable_dword", SettingsWith("\"Hour24\"=dword:12x\n"), "Failed to get data for 'Hour24'", true},
+        SettingsCase{"string_type", SettingsWith("\"Hour24\"=\"0\"\n"), "Invalid data type for 'Hour24'", true},
+        SettingsCase{"binary_type", SettingsWith("\"Hour24\"=hex:00,00,00,00\n"), "Invalid data type for 'Hour24'", true},
+        SettingsCase{"binary_junk", std::string("\x7f" "ELF\0\xff[\n\"\"=\n[HKEY", 17), "", true}),
+    [](const testing::TestParamInfo<SettingsCase>& param) { return std::string(param.param.what); });
+
+TEST_F(StartUp, UnwritableSettingsAreReported) {
+  WriteBytes(dir.file("config"), {});  // a file where the directory should be
+  TForm1& f = Start();
+  EXPECT_EQ(desktop.errors, QStringList{"Failed to set data for 'Version'"});
+  EXPECT_TRUE(f.Form().rb24hr->isChecked());
+}
+
+TEST(ErrorBox, TextIconAndCaption) {
+  struct Case {
+    const char *what, *shown;
+  } cases[] = {{"File access denied", "File access denied."},
+               {"Failed to get data for 'Hour24'", "Failed to get data for 'Hour24'"},
+               {"I/O error 5", "I/O error 5."},
+               {"Done.", "Done."},
+               {"Odd-", "Odd-"}};
+  for (const auto& c : cases) {
+    auto box = MakeErrorBox(c.what);
+    EXPECT_EQ(box->text(), c.shown);
+    EXPECT_EQ(box->windowTitle(), "Kelvorane");
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+  }
+}
+
+using Refresh = AppTest;
+
+TEST_F(Refresh, ShowFillsTimesAndTicks) {
+  TForm1& f = Start();
+  f.SlideIn();
+  EXPECT_TRUE(f.Timer().isActive());
+  EXPECT_EQ(f.Timer().interval(), 1000);
+  EXPECT_EQ(Row(f, 1), (QStringList{"Sydney", "Tue", "09:00", " "}));
+  EXPECT_EQ(Row(f, 2), (QStringList{"Rome", "Tue", "00:00", " "}));
+  EXPECT_EQ(Row(f, 3), (QStringList{"London", "Mon", "23:00", " "}));
+  EXPECT_EQ(Row(f, 4), (QStringList{"New York", "Mon", "18:00", " "}));
+  EXPECT_EQ(Row(f, 5), (QStringList{"", "", "", ""}));
+
+  f.Form().rb12hr->click();  // at once, not at the next tick
+  EXPECT_EQ(f.Cell(2, 1), "9:00 am");
+  EXPECT_EQ(f.Cell(2, 2), "12:00 am");
+  EXPECT_EQ(f.Cell(2, 3), "11:00 pm");
+
+  now = EncodeDateTime(2026, 12, 22, 15, 1, 59);
+  QMetaObject::invokeMethod(&f.Timer(), "timeout", Qt::DirectConnection);
+  EXPECT_EQ(f.Cell(2, 1), "3:01 pm");
+  EXPECT_EQ(f.Cell(1, 4), "Tue");
+  f.Form().rb24hr->click();
+  EXPECT_EQ(f.Cell(2, 1), "15:01");
+
+  f.AppDeactivate();
+  EXPECT_FALSE(f.Timer().isActive());
+  now = EncodeDateTime(2026, 12, 23, 7, 0);
+  EXPECT_EQ(f.Cell(2, 1), "15:01") << "a hidden window is not refreshed";
+  f.SlideIn();
+  EXPECT_EQ(f.Cell(2, 1), "07:00") << "current as soon as it shows";
+}
+
+TEST_F(Refresh, ClockTicksOnlyWhileShown) {
+  TForm1& f = Start();
+  auto* clock = f.findChild<TRxClock*>("RxClock1");
+  ASSERT_NE(clock, nullptr);
+  EXPECT_FALSE(clock->IsTicking());
+  f.SlideIn();
+  EXPECT_TRUE(clock->IsTicking());
+  f.AppDeactivate();
+  EXPECT_FALSE(clock->IsTicking());
+  EXPECT_FALSE(f.Timer().isActive());
+}
+
+using HourChoice = AppTest;
+
+TEST_F(HourChoice, ChangedChoiceIsSavedAtExitAndRead) {
+  Start().Form().rb12hr->click();
+  Stop();
+  EXPECT_EQ(SettingsText(), SettingsWith("\"Version\"=\"1.2\"\n\"Hour24\"=dword:00000000\n"));
+  TForm1& f = Start();
+  EXPECT_TRUE(f.Form().rb12hr->isChecked());
+  f.SlideIn();
+  EXPECT_EQ(f.Cell(2, 1), "9:00 am");
+}
+
+TEST_F(HourChoice, BackAndForthWritesNothing) {
+  TForm1& f = Start();
+  const std::string before = SettingsText();
+  std::filesystem::permissions(SettingsFile(), std::filesystem::perms::owner_read);  // any write would fail
+  f.Form().rb12hr->click();
+  f.Form().rb24hr->click();
+  Stop();
+  EXPECT_TRUE(desktop.errors.isEmpty());
+  EXPECT_EQ(SettingsText(), before);
+}
+
+TEST_F(HourChoice, SavedWhenTheWindowCloses) {
+  TForm1& f = Start();
+  f.Form().rb12hr->click();
+  f.close();  // a close request (exit, a signal, the session's end)
+  EXPECT_EQ(tray.removes, 1);
+  EXPECT_FALSE(tray.shown);
+  EXPECT_EQ(SettingsText(), SettingsWith("\"Version\"=\"1.2\"\n\"Hour24\"=dword:00000000\n"));
+}
+
+using Exit = AppTest;
+
+TEST_F(Exit, AsksAndClosesOnlyOnYes) {
+  TForm1& f = Start();
+  desktop.answer = false;
+  f.Form().Exit1->trigger();
+  EXPECT_EQ(desktop.questions, QStringList{"Exit 'Kelvorane' and remove icon from system tray?"});
+  EXPECT_EQ(tray.removes, 0);
+  desktop.answer = true;
+  f.Form().Exit1->trigger();
+  EXPECT_EQ(tray.removes, 1);
+}
+
+TEST(ConfirmBox, YesForEnterNoForEsc) {
+  auto box = MakeConfirmBox("Exit?");
+  EXPECT_EQ(box->windowTitle(), "Confirm");
+  EXPECT_EQ(box->icon(), QMessageBox::Question);
+  ASSERT_EQ(box->buttons().size(), 2);
+  EXPECT_EQ(box->defaultButton()->text(), "&Yes");
+  EXPECT_EQ(box->escapeButton()->text(), "&No");
+  EXPECT_EQ(box->buttonRole(box->defaultButton()), QMessageBox::YesRole);
+}
+
+struct SlideCase {
+  QRect screen;
+  QPoint rest;
+};
+
+void PrintTo(const SlideCase& c, std::ostream* os) { *os << c.screen.width() << "x" << c.screen.height(); }
+
+class Slide : public AppTest, public testing::WithParamInterface<SlideCase> {};
+
+TEST_P(Slide, RestsInTheCornerAndSinksBelow) {
+  screen = GetParam().screen;
+  TForm1& f = Start();
+  std::vector<int> tops;
+  f.SlideIn();
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(f.frameGeometry().topLeft(), GetParam().rest);
+  f.Kelvorane1Click();  // again while showing: rises from the edge to the same place
+  EXPECT_EQ(f.frameGeometry().topLeft(), GetParam().rest);
+  f.AppDeactivate();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_GE(f.frameGeometry().top(), screen.height());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Slide,
+                         testing::Values(SlideCase{{0, 0, 1024, 768}, {751, 391}},
+                                         SlideCase{{0, 0, 1920, 1080}, {1647, 703}},
+                                         SlideCase{{0, 0, 800, 600}, {527, 223}},
+                                         SlideCase{{0, 0, 1366, 768}, {1093, 391}}));
+
+using Tray = AppTest;
+
+TEST_F(Tray, PressesActReleasesDoNot) {
+  TForm1& f = Start();
+  tray.Press(TrayButton::Left, TrayMouse::Release);
+  tray.Press(TrayButton::Left, TrayMouse::DoubleClick);
+  tray.Press(TrayButton::Middle);
+  EXPECT_FALSE(f.isVisible());
+  tray.Press(TrayButton::Left);
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(f.frameGeometry().topLeft(), QPoint(751, 391));
+  f.move(700, 300);
+  tray.Press(TrayButton::Left);  // already showing: nothing moves
+  EXPECT_EQ(f.frameGeometry().topLeft(), QPoint(700, 300));
+}
+
+TEST_F(Tray, RightPressOpensTheMenu) {
+  TForm1& f = Start();
+  QStringList items;
+  WhenModalOpens([&](QWidget* w) {
+    auto* menu = qobject_cast<QMenu*>(w);
+    ASSERT_NE(menu, nullptr);
+    for (QAction* a : menu->actions()) items << a->text();
+  });
+  tray.Press(TrayButton::Right);
+  EXPECT_EQ(items, (QStringList{"Kelvorane", "Readme.txt", "About...", "Exit..."}));
+  EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(Tray, TipIsCutTo63Characters) {
+  TForm1& f = Start();
+  f.InstallTrayIcon(7, QIcon(), QString(80, 'x'));
+  EXPECT_EQ(tray.tip.size(), 63);
+}
+
+using About = AppTest;
+
+TEST_F(About, NewDialogEachTime) {
+  TForm1& f = Start();
+  std::vector<QPointer<QWidget>> seen;
+  for (int i = 0; i < 2; ++i) {
+    WhenModalOpens([&](QWidget* w) {
+      auto* box = dynamic_cast<TAboutBox*>(w);
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->windowTitle(), "About...");
+      EXPECT_EQ(box->size(), QSize(289, 172));
+      EXPECT_EQ(box->Form().ProductName->text(), "Kelvorane");
+      EXPECT_EQ(box->Form().Version->text(), "Version 1.21");
+      EXPECT_TRUE(box->Form().BitBtn1->isDefault());
+      seen.emplace_back(w);
+    });
+    f.Form().About1->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].isNull() && seen[1].isNull()) << "each dialog is released after closing";
+}
+
+using Readme = AppTest;
+
+TEST_F(Readme, MissingOrStarted) {
+  TForm1& f = Start();
+  f.Form().Readmetxt1->trigger();
+  EXPECT_EQ(desktop.messages, QStringList{"The file seems to be missing!"});
+  EXPECT_TRUE(desktop.started.isEmpty());
+  WriteBytes(dir.file("readme.txt"), {'h', 'i'});
+  f.Form().Readmetxt1->trigger();
+  EXPECT_EQ(desktop.started, QStringList{"xdg-open readme.txt"});
+  EXPECT_EQ(desktop.messages.size(), 1);
+}
+
+TEST(MessageBoxes, MissingReadmeBox) {
+  auto box = MakeMessageBox("The file seems to be missing!");
+  EXPECT_EQ(box->windowTitle(), "Kelvorane");
+  EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+}
+
+}  // namespace
+}  // namespace kel::test

@@ -1,0 +1,70 @@
+# A real X session for end-to-end tests and benchmarks: Xvfb at 1024 x 768,
+# openbox as the window manager and trayer as the notification area.
+# Source it, then call start_session; everything started is stopped on exit.
+
+session_pids=()
+
+stop_session() {
+  local pid
+  for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${session_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  session_pids=()
+}
+
+# wait_for SECONDS COMMAND...: polls until the command succeeds.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+start_session() {
+  local work=$1 fifo="$1/displayfd"
+  mkfifo "$fifo"
+  Xvfb -displayfd 7 -screen 0 1024x768x24 -nolisten tcp -noreset 7>"$fifo" >"$work/xvfb.log" 2>&1 &
+  session_pids+=($!)
+  local number
+  read -r -t 20 number <"$fifo" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; return 1; }
+  export DISPLAY=":$number"
+  unset WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  session_pids+=($!)
+  wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || { echo "openbox did not start"; return 1; }
+  trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 --SetDockType true \
+    >"$work/trayer.log" 2>&1 &
+  session_pids+=($!)
+  wait_for 10 sh -c 'xwininfo -root -tree | grep -q "(\"panel\" \"trayer\")"' || { echo "trayer did not start"; return 1; }
+}
+
+# The program's windows, one per line: id width height x y map-state.
+program_windows() {
+  local id
+  for id in $(xwininfo -root -tree | awk '/\("kelvorane" "Kelvorane"\)/ {print $1}'); do
+    xwininfo -id "$id" 2>/dev/null | awk -v id="$id" '
+      /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+      /Width:/ {w=$NF} /Height:/ {h=$NF} /Map State/ {m=$NF}
+      END {print id, w, h, x, y, m}'
+  done
+}
+
+# The icon embedded in the tray: "id x y w h" of a small viewable window.
+tray_icon() {
+  program_windows | awk '$6 == "IsViewable" && $2 <= 64 && $3 <= 64 && $2 > 1 {print $1, $4, $5, $2, $3; found=1} END {exit !found}'
+}
+
+# The main window (265 x 361): "id x y map-state".
+main_window() {
+  program_windows | awk '$2 == 265 && $3 == 361 {print $1, $4, $5, $6; found=1} END {exit !found}'
+}
+
+main_window_viewable() { main_window | grep -q IsViewable; }
+main_window_hidden() { ! main_window_viewable; }
+
+click_icon() {
+  local id x y w h
+  read -r id x y w h < <(tray_icon)
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "$1"
+}
