@@ -17,10 +17,19 @@ void TSpinEdit::setTypingAllowed(bool allowed) {
   lineEdit()->setReadOnly(!allowed);
 }
 
-int TSpinEdit::Value() const {
+int TSpinEdit::Value() const { return std::clamp(valueFromText(cleanText()), minimum(), maximum()); }
+
+int TSpinEdit::valueFromText(const QString& text) const {
   bool ok = false;
-  const int v = cleanText().toInt(&ok);
-  return ok ? std::clamp(v, minimum(), maximum()) : minimum();
+  const int v = text.toInt(&ok);
+  return ok ? v : minimum();
+}
+
+void TSpinEdit::focusOutEvent(QFocusEvent* event) {
+  // QSpinBox would fall back to its last value for a typed number out of
+  // range; bring the typed number itself into range instead.
+  if (typing_) setValue(Value());
+  QSpinBox::focusOutEvent(event);
 }
 
 // Any run of digits with an optional sign may be typed; the range is applied

@@ -22,6 +22,8 @@ class TSpinEdit : public QSpinBox {
 
  protected:
   QValidator::State validate(QString& input, int& pos) const override;
+  int valueFromText(const QString& text) const override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   bool typing_ = true;

@@ -11,6 +11,10 @@
 #include "tempdir.h"
 #include "trayservice.h"
 
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join("|").toStdString() << ']'; }
+
 namespace kel::test {
 
 class FakeTray : public TrayService {

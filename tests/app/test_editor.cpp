@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTest>
+
+#include "cityentry.h"
+#include "fakes.h"
+#include "tablefile.h"
+#include "ui_Main.h"
+
+namespace kel::test {
+namespace {
+
+class Editor : public AppTest {
+ protected:
+  Ui::TForm1& ui() { return form->Form(); }
+  bool PanelOpen() { return !ui().PanelEdit->isHidden(); }
+  bool AutoFieldsShown() { return !ui().PanelAutoDST->isHidden(); }
+  TCityEntry FileRecord(int slot) {
+    const auto bytes = ReadBytes(dir.file("Kelvorane.tab"));
+    Record r;
+    std::copy_n(bytes.begin() + slot * static_cast<long>(record::Size), record::Size, r.begin());
+    return DecodeRecord(r);
+  }
+  void SelectRow(int row) { ui().StringGrid1->setCurrentCell(row - 1, 0); }
+};
+
+TEST_F(Editor, LocalSetupOpensSlotZero) {
+  Start().SlideIn();
+  SelectRow(3);
+  ui().SpBtnSetup->click();
+  EXPECT_TRUE(PanelOpen());
+  EXPECT_EQ(ui().PanelEditTitle->text(), "Setup Local Timezone");
+  EXPECT_EQ(EditIndex, 0);
+  EXPECT_EQ(SelectedRow, 3);
+  EXPECT_EQ(ui().EditCityName->text(), "Brisbane Local");
+  EXPECT_EQ(ui().SpinEditCityHour->Value(), 10);
+  EXPECT_EQ(ui().SpinEditCityMinute->Value(), 0);
+  EXPECT_EQ(ui().RadioGroupDst->ItemIndex(), 0);
+  EXPECT_EQ(ui().cbDstAutoStartMonth->currentText(), "Jan");
+  EXPECT_FALSE(AutoFieldsShown());
+}
+
+TEST_F(Editor, EditCityOpensTheSelectedRow) {
+  Start().SlideIn();
+  ui().SpBtnEdit->click();  // nothing selected since start-up: row 1
+  EXPECT_EQ(ui().PanelEditTitle->text(), "Edit Table Entry #1");
+  EXPECT_EQ(ui().EditCityName->text(), "Sydney");
+  ui().BtnEditCancel->click();
+  EXPECT_FALSE(PanelOpen());
+
+  QTableWidget* grid = ui().StringGrid1;
+  const QRect cell = grid->visualRect(grid->model()->index(2, 1));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(SelectedRow, 3);
+  EXPECT_EQ(ui().PanelEditTitle->text(), "Edit Table Entry #3");
+  EXPECT_EQ(ui().EditCityName->text(), "London");
+}
+
+TEST_F(Editor, AutoShowsTheDateFieldsAndKeepsThemWhileHidden) {
+  Start().SlideIn();
+  ui().SpBtnEdit->click();
+  ui().RadioGroupDstAuto->click();
+  EXPECT_TRUE(AutoFieldsShown());
+  ui().cbDstAutoStartMonth->setCurrentIndex(9);
+  ui().SpinEditDstAutoStartDay->SetValue(27);
+  ui().cbDstAutoEndMonth->setCurrentIndex(2);
+  ui().SpinEditDstAutoEndDay->SetValue(30);
+  ui().RadioGroupDstOn->click();
+  EXPECT_FALSE(AutoFieldsShown());
+  ui().RadioGroupDstOff->click();
+  EXPECT_FALSE(AutoFieldsShown());
+  ui().BtnEditOk->click();
+  const TCityEntry& e = CityTable[1];
+  EXPECT_EQ(e.DstMode, 0);
+  EXPECT_EQ(std::vector({e.DstStartMonth, e.DstStartDay, e.DstEndMonth, e.DstEndDay}), std::vector({10, 27, 3, 30}));
+}
+
+// What a stored slot shows in the editor and what OK stores back unchanged.
+struct ClampCase {
+  const char* what;
+  std::function<void(TCityEntry&)> stored;
+  std::function<void(TCityEntry&)> afterOk;  // applied to the stored slot
+  bool autoShown;
+};
+
+void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.what; }
+
+class EditorClamp : public Editor, public testing::WithParamInterface<ClampCase> {};
+
+TEST_P(EditorClamp, OpenThenOk) {
+  TCityTable table;
+  FillDefaultTable(table);
+  GetParam().stored(table[1]);
+  SaveTable(table, "Kelvorane.tab");
+  Start().SlideIn();
+  ui().SpBtnEdit->click();
+  EXPECT_EQ(AutoFieldsShown(), GetParam().autoShown);
+  ui().BtnEditOk->click();
+  TCityEntry expected = table[1];
+  GetParam().afterOk(expected);
+  EXPECT_EQ(CityTable[1], expected);
+  EXPECT_EQ(FileRecord(1), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, EditorClamp,
+    testing::Values(
+        ClampCase{"hours_above", [](auto& e) { e.OffsetHours = 30; }, [](auto& e) { e.OffsetHours = 24; }, false},
+        ClampCase{"hours_below", [](auto& e) { e.OffsetHours = -99; }, [](auto& e) { e.OffsetHours = -24; }, false},
+        ClampCase{"minutes_above", [](auto& e) { e.OffsetMinutes = 45; }, [](auto& e) { e.OffsetMinutes = 30; }, false},
+        ClampCase{"minutes_below", [](auto& e) { e.OffsetMinutes = -45; }, [](auto& e) { e.OffsetMinutes = -30; }, false},
+        ClampCase{"mode_above_two", [](auto& e) { e.DstMode = 5; }, [](auto& e) { e.DstMode = 2; }, true},
+        ClampCase{"mode_negative", [](auto& e) { e.DstMode = -3; }, [](auto& e) { e.DstMode = -1; }, false},
+        ClampCase{"month_thirteen", [](auto& e) { e.DstStartMonth = 13; }, [](auto& e) { e.DstStartMonth = 0; }, false},
+        ClampCase{"month_zero", [](auto& e) { e.DstEndMonth = 0; }, [](auto& e) { e.DstEndMonth = 0; }, false},
+        ClampCase{"day_zero", [](auto& e) { e.DstStartDay = 0; }, [](auto& e) { e.DstStartDay = 1; }, false},
+        ClampCase{"day_above", [](auto& e) { e.DstEndDay = 40; }, [](auto& e) { e.DstEndDay = 31; }, false}),
+    [](const testing::TestParamInfo<ClampCase>& param) { return std::string(param.param.what); });
+
+TEST_F(Editor, SpinBoxTyping) {
+  Start().SlideIn();
+  ui().SpBtnEdit->click();
+  EXPECT_TRUE(ui().SpinEditCityHour->findChild<QLineEdit*>()->isReadOnly());
+  EXPECT_TRUE(ui().SpinEditCityMinute->findChild<QLineEdit*>()->isReadOnly());
+  ui().SpinEditCityMinute->SetValue(0);
+  ui().SpinEditCityMinute->stepUp();
+  EXPECT_EQ(ui().SpinEditCityMinute->Value(), 30);
+  ui().SpinEditCityMinute->stepUp();
+  EXPECT_EQ(ui().SpinEditCityMinute->Value(), 30);
+
+  TSpinEdit* day = ui().SpinEditDstAutoStartDay;
+  QLineEdit* text = day->findChild<QLineEdit*>();
+  EXPECT_FALSE(text->isReadOnly());
+  text->setText("45");
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(day, &out);
+  EXPECT_EQ(day->Value(), 31);
+  EXPECT_EQ(text->text(), "31");
+  text->setText("");
+  EXPECT_EQ(day->Value(), 1) << "a text that is not a number reads as the lower bound";
+}
+
+TEST_F(Editor, OkWritesTheSlotSelectedWhenClicked) {
+  Start().SlideIn();
+  ui().SpBtnEdit->click();  // Sydney, row 1
+  ui().EditCityName->setText("Tokyo");
+  ui().SpinEditCityHour->SetValue(9);
+  ui().StringGrid1->setFocus();
+  QTest::keyClick(ui().StringGrid1, Qt::Key_Down);  // the grid still has the focus
+  EXPECT_EQ(EditIndex, 2);
+  ui().BtnEditOk->click();
+  EXPECT_EQ(CityTable[1].Name, "Sydney");
+  EXPECT_EQ(CityTable[2].Name, "Tokyo");
+  EXPECT_EQ(CityTable[2].OffsetHours, 9);
+  EXPECT_EQ(form->Cell(0, 2), "Tokyo");
+  EXPECT_EQ(form->Cell(2, 2), "08:00");  // UTC 23:00 + 9
+}
+
+TEST_F(Editor, OkUpdatesGridAndFile) {
+  Start().SlideIn();
+  SelectRow(5);  // an empty listed row
+  ui().SpBtnEdit->click();
+  ui().EditCityName->setText("St. John's, Newfoundland");
+  ui().SpinEditCityHour->SetValue(-3);
+  ui().SpinEditCityMinute->SetValue(-30);
+  ui().RadioGroupDstAuto->click();
+  ui().cbDstAutoStartMonth->setCurrentIndex(2);
+  ui().SpinEditDstAutoStartDay->SetValue(8);
+  ui().cbDstAutoEndMonth->setCurrentIndex(10);
+  ui().SpinEditDstAutoEndDay->SetValue(1);
+  ui().BtnEditOk->click();
+  EXPECT_FALSE(PanelOpen());
+  EXPECT_TRUE(form->Timer().isActive());
+  EXPECT_EQ(form->Cell(0, 5), "St. John's, Newfoundland");
+  EXPECT_EQ(form->Cell(1, 5), "Mon");
+  EXPECT_EQ(form->Cell(2, 5), "19:30");
+  EXPECT_EQ(form->Cell(3, 5), " ");
+  TCityEntry expected;
+  expected.Name = "St. John's, Newfoundland";
+  expected.OffsetHours = -3;
+  expected.OffsetMinutes = -30;
+  expected.DstMode = 2;
+  expected.DstStartMonth = 3, expected.DstStartDay = 8, expected.DstEndMonth = 11, expected.DstEndDay = 1;
+  EXPECT_EQ(FileRecord(5), expected);
+  EXPECT_EQ(std::filesystem::file_size(dir.file("Kelvorane.tab")), 1980u);
+}
+
+TEST_F(Editor, NamesAreStoredAsTheTableHoldsThem) {
+  Start().SlideIn();
+  ui().SpBtnEdit->click();
+  ui().EditCityName->setText(QString::fromUtf8("Z\u00FCrich \u6771\u4EAC and a name that goes on and on"));
+  ui().BtnEditOk->click();
+  const std::string stored = "Z\xFCrich ?? and a name that goes";
+  EXPECT_EQ(CityTable[1].Name, stored);
+  EXPECT_EQ(FileRecord(1).Name, stored);
+  EXPECT_EQ(form->Cell(0, 1), QString::fromUtf8("Z\u00FCrich ?? and a name that goes"));
+}
+
+TEST_F(Editor, ClearedNameEmptiesTheRow) {
+  Start().SlideIn();
+  ui().SpBtnEdit->click();
+  ui().EditCityName->clear();
+  ui().BtnEditOk->click();
+  QMetaObject::invokeMethod(&form->Timer(), "timeout", Qt::DirectConnection);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(form->Cell(c, 1), "") << c;
+}
+
+TEST_F(Editor, RowBeyondAShortTableShowsNameButNoTime) {
+  TCityTable table;
+  FillDefaultTable(table);
+  SaveTable(table, "Kelvorane.tab");
+  std::filesystem::resize_file("Kelvorane.tab", 5 * 60);
+  Start().SlideIn();
+  SelectRow(10);
+  ui().SpBtnEdit->click();
+  ui().EditCityName->setText("Lima");
+  ui().BtnEditOk->click();
+  EXPECT_EQ(form->Cell(0, 10), "Lima");
+  EXPECT_EQ(form->Cell(2, 10), "");
+  EXPECT_EQ(std::filesystem::file_size(dir.file("Kelvorane.tab")), 1980u);
+  EXPECT_EQ(FileRecord(10).Name, "Lima");
+}
+
+TEST_F(Editor, LocalSetupMovesEveryCity) {
+  Start().SlideIn();
+  ui().SpBtnSetup->click();
+  ui().SpinEditCityHour->SetValue(1);
+  ui().BtnEditOk->click();
+  EXPECT_EQ(form->Cell(0, 1), "Sydney");
+  EXPECT_EQ(form->Cell(2, 1), "18:00");  // UTC is now 08:00
+  EXPECT_EQ(form->Cell(2, 4), "03:00");
+  EXPECT_EQ(FileRecord(0).OffsetHours, 1);
+}
+
+TEST_F(Editor, CancelAndDismissalLeaveEverythingAlone) {
+  Start().SlideIn();
+  const auto before = ReadBytes(dir.file("Kelvorane.tab"));
+  const TCityTable tableBefore = CityTable;
+  for (int way = 0; way < 2; ++way) {
+    ui().SpBtnEdit->click();
+    ui().EditCityName->setText("Nowhere");
+    ui().SpinEditCityHour->SetValue(3);
+    if (way == 0) {
+      ui().BtnEditCancel->click();
+    } else {
+      form->AppDeactivate();  // Esc, Close or another program activated
+      form->SlideIn();
+    }
+    EXPECT_FALSE(PanelOpen()) << way;
+    EXPECT_EQ(form->Cell(0, 1), "Sydney");
+  }
+  EXPECT_TRUE(CityTable == tableBefore);
+  EXPECT_EQ(ReadBytes(dir.file("Kelvorane.tab")), before);
+}
+
+TEST_F(Editor, FailedSaveKeepsTheEditAndTheOldFile) {
+  Start().SlideIn();
+  chmod("Kelvorane.tab", 0444);
+  const auto before = ReadBytes(dir.file("Kelvorane.tab"));
+  ui().SpBtnEdit->click();
+  ui().EditCityName->setText("Oslo");
+  ui().BtnEditOk->click();
+  EXPECT_EQ(desktop.errors, QStringList{"File access denied."});
+  EXPECT_EQ(CityTable[1].Name, "Oslo");
+  EXPECT_EQ(form->Cell(0, 1), "Oslo");
+  EXPECT_EQ(ReadBytes(dir.file("Kelvorane.tab")), before);
+}
+
+}  // namespace
+}  // namespace kel::test
