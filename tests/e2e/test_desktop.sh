@@ -18,6 +18,7 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
+  xwd -root -silent | convert xwd:- "$artefacts/failure-screen.png" 2>/dev/null || true
   program_windows || true
   cat "$work/kelvorane.log" 2>/dev/null || true
   exit 1
@@ -85,6 +86,45 @@ click_icon 3
 wait_for 5 menu_open || fail "menu did not open"
 xdotool key Escape
 wait_for 5 menu_closed || fail "menu did not close"
+
+step "edit a city: double-click, type, arrows, Auto with dates, OK"
+# Positions inside the window at rest (751, 391); the editor panel is at 0, 88.
+at() { xdotool mousemove $((751 + $1)) $((391 + $2)) "${@:3}"; }
+row2=$((142 + 17 + 16 + 8))   # grid top, title row, row 1, half a row
+show_window
+at 60 "$row2" click --repeat 2 --delay 80 1
+sleep 0.3
+at 60 $((88 + 66)) click 1                # city name
+xdotool key ctrl+a && xdotool type --delay 20 "Adelaide"
+at 170 $((88 + 66)) click 1               # hour box: keyboard arrows, 1 -> 9
+xdotool key --delay 20 Up Up Up Up Up Up Up Up
+at 242 $((88 + 61)) click 1               # minute box: upper arrow, 0 -> 30
+at 186 $((88 + 90 + 26)) click 1          # "Auto"
+sleep 0.2
+at 164 $((88 + 134 + 24)) click 1         # start month list opens
+sleep 0.3
+xdotool key --delay 30 Down Down Down Down Down Down Down Down Down Return   # Oct
+xdotool key Tab ctrl+a && xdotool type "4"   # start day
+xdotool key Tab Down Down Down             # end month: Apr
+xdotool key Tab ctrl+a && xdotool type "45" # end day, out of range: 31 on leaving
+xdotool key Tab
+xwd -root -silent | convert xwd:- -crop 265x361+751+391 +repage "$artefacts/kelvorane-editor.png"
+at 144 $((88 + 220)) click 1              # OK
+sleep 0.4
+main_window_viewable || fail "window hid after OK"
+record=$(od -A n -t x1 -j 120 -N 60 "$work/run/Kelvorane.tab" | tr -d ' \n')
+expected="084164656c61696465$(printf '0%.0s' $(seq 1 46))09000000""1e000000""02000000""0a000000""04000000""04000000""1f000000"
+[ "$record" = "$expected" ] || fail "record 2 is $record"
+xwd -root -silent | convert xwd:- -crop 49x14+$((751 + 16 + 136))+$((391 + row2 - 7)) +repage "$work/time-cell.png"
+[ "$(convert "$work/time-cell.png" -format '%k' info:)" -gt 2 ] || fail "no time shown for the edited city"
+
+step "open it again and press Esc: hidden, file unchanged"
+before=$(md5sum <"$work/run/Kelvorane.tab")
+at 60 "$row2" click --repeat 2 --delay 80 1
+sleep 0.3
+xdotool key Escape
+wait_for 5 main_window_hidden || fail "Esc did not hide the window"
+[ "$(md5sum <"$work/run/Kelvorane.tab")" = "$before" ] || fail "Esc changed the table file"
 
 step "choose 12hr, then Exit... and Enter"
 show_window
