@@ -1,11 +1,15 @@
 #include "safefile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <string_view>
 
 #include "inouterror.h"
@@ -62,10 +66,33 @@ class TempFile {
   int fd_;
 };
 
+std::string TempPrefix(const std::string& target) { return target + ".new-"; }
+
+// A save that was killed leaves its new file behind; the next save removes
+// those whose process is gone. Another copy's save in progress is left alone.
+void RemoveStaleTemps(const std::string& target) {
+  const std::string dir = DirName(target);
+  const auto slash = target.rfind('/');
+  const std::string prefix = TempPrefix(slash == std::string::npos ? target : target.substr(slash + 1));
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (const dirent* e = readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (!name.starts_with(prefix)) continue;
+    const std::string rest(name.substr(prefix.size()));
+    const long pid = std::strtol(rest.c_str(), nullptr, 10);
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      unlinkat(dirfd(d), e->d_name, 0);
+    }
+  }
+  closedir(d);
+}
+
 TempFile CreateTemp(const std::string& target) {
   static std::atomic<unsigned> counter{0};
+  RemoveStaleTemps(target);
   for (;;) {
-    std::string name = target + ".new-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    std::string name = TempPrefix(target) + std::to_string(getpid()) + "-" + std::to_string(counter++);
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return TempFile(std::move(name), fd);
     if (errno != EEXIST) throw ErrnoError(errno);
