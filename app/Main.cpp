@@ -127,7 +127,7 @@ void TForm1::FormCreate() {
       if (s == Qt::ApplicationInactive && f->isVisible()) f->AppDeactivate();
     });
   });
-  Guarded([this] { InstallTrayIcon(IconIdentifier, QIcon(":/kelvorane/mainicon.png"), ApplicationTitle); });
+  Guarded([this] { InstallTrayIcon(IconIdentifier, QIcon(MainIconResource), ApplicationTitle); });
   Guarded([] { CreateDefaultTable(CityTable); });
   Guarded([] { LoadTable(CityTable, CityCount); });
   Guarded([this] {

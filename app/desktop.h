@@ -24,6 +24,7 @@ Desktop& TheDesktop();
 void SetDesktop(Desktop* desktop);  // nullptr restores the real one
 
 inline constexpr const char* ApplicationTitle = "Kelvorane";
+inline constexpr const char* MainIconResource = ":/kelvorane/mainicon.png";
 
 // The boxes the real desktop shows, built but not yet run.
 std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text);

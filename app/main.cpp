@@ -38,7 +38,11 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(kel::ApplicationTitle);
   QApplication::setQuitOnLastWindowClosed(false);
 
+  // The icon goes up before the window is built: the tray embeds it while
+  // the rest of start-up runs. The main window then installs it as its own.
   std::unique_ptr<kel::TrayService> tray = kel::MakeSystemTray();
+  kel::InitResources();
+  tray->Add(QIcon(kel::MainIconResource), kel::ApplicationTitle);
   kel::TForm1 form(*tray, kel::SystemSeams());
 
   // Termination signals and the session's end are close requests: the icon

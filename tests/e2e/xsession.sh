@@ -1,5 +1,6 @@
 # A real X session for end-to-end tests and benchmarks: Xvfb at 1024 x 768,
-# openbox as the window manager and trayer as the notification area.
+# a session bus, openbox as the window manager and trayer as the notification
+# area.
 # Source it, then call start_session; everything started is stopped on exit.
 
 session_pids=()
@@ -30,6 +31,12 @@ start_session() {
   read -r -t 20 number <"$fifo" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; return 1; }
   export DISPLAY=":$number"
   unset WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM
+  # A desktop has a session bus; without one, D-Bus clients would launch
+  # their own and leave it running.
+  local bus
+  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nosyslog) || { echo "no session bus"; return 1; }
+  export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
+  session_pids+=("${bus##*$'\n'}")
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   session_pids+=($!)
   wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || { echo "openbox did not start"; return 1; }

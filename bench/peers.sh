@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Kelvorane beside the world clocks users would pick instead, in one X session
+# and one run: GNOME Clocks with a world clock added, and xclock. Prints the
+# start-up time to the first window or icon, resident memory at rest and CPU
+# time over a minute at rest, side by side, with ratios.
+# Usage: bench/peers.sh [PROGRAM]   (REST_SECONDS=60 by default)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$(realpath "${1:-$here/../build/kelvorane}")
+rest=${REST_SECONDS:-60}
+source "$here/../tests/e2e/xsession.sh"
+
+work=$(mktemp -d)
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; pkill -f "dbus-daemon.*$work" 2>/dev/null; stop_session; rm -rf "$work"' EXIT
+start_session "$work"
+mkdir -p "$work/run" "$work/home"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
+
+now() { date +%s.%N; }
+ms_between() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.0f", (b - a) * 1000}'; }
+rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
+pss_kb() { awk '/^Pss:/ {print $2}' "/proc/$1/smaps_rollup"; }
+anon_kb() { awk '/^Anonymous:/ {print $2}' "/proc/$1/smaps_rollup"; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+poll_until() { until "$@" >/dev/null 2>&1; do sleep 0.005; done; }
+
+declare -A start rss pss anon cpu pid
+runs=${STARTS:-7}
+median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
+# start_timed NAME READY-COMMAND COMMAND...: starts the program, waits until it
+# is ready, and sets last_ms to the milliseconds taken; the program keeps running.
+start_timed() {
+  local name=$1 ready=$2 t0
+  shift 2
+  t0=$(now)
+  (cd "$work/run" && exec "$@") >>"$work/$name.log" 2>&1 &
+  pid[$name]=$!
+  poll_until $ready
+  last_ms=$(ms_between "$t0" "$(now)")
+}
+
+# The same cheap test for each: a viewable window of the program's class (for
+# Kelvorane at start that is the icon in the tray, its window being hidden).
+kel_ready() { xdotool search --onlyvisible --classname kelvorane; }
+xclock_ready() { xdotool search --onlyvisible --class XClock; }
+clocks_ready() { xdotool search --onlyvisible --class org.gnome.clocks; }
+
+# GNOME Clocks with London added, settings kept in a key file of its own.
+export GSETTINGS_BACKEND=keyfile
+gsettings set org.gnome.clocks world-clocks \
+  "[{'location': <(uint32 2, <('London', 'EGWU', true, [(0.89971722940307675, -0.007272211034407213)], [(0.89884456477707964, -0.0020362232784242244)])>)>}]"
+
+# Start-up: the median of several cold-to-ready starts of each, one at a time.
+for name in kelvorane xclock gnome-clocks; do
+  case $name in
+    kelvorane) ready=kel_ready cmd=("$program") n=$runs ;;
+    xclock) ready=xclock_ready cmd=(xclock) n=$runs ;;
+    gnome-clocks) ready=clocks_ready cmd=(gnome-clocks) n=3 ;;
+  esac
+  times=()
+  for ((i = 0; i < n; i++)); do
+    start_timed "$name" "$ready" "${cmd[@]}"
+    times+=("$last_ms")
+    if ((i < n - 1)); then
+      kill "${pid[$name]}"
+      wait "${pid[$name]}" 2>/dev/null || true
+      sleep 0.3
+    fi
+  done
+  start[$name]=$(printf '%s\n' "${times[@]}" | median)
+  pids+=("${pid[$name]}")
+  echo "start-up of $name, ms: ${times[*]}" >&2
+done
+pid[gnome-clocks]=$(pgrep -n -x gnome-clocks)
+
+sleep 5  # all three at rest
+declare -A t_before
+for n in kelvorane xclock gnome-clocks; do
+  rss[$n]=$(rss_kb "${pid[$n]}")
+  pss[$n]=$(pss_kb "${pid[$n]}")
+  anon[$n]=$(anon_kb "${pid[$n]}")
+  t_before[$n]=$(cpu_ticks "${pid[$n]}")
+done
+sleep "$rest"
+hz=$(getconf CLK_TCK)
+for n in kelvorane xclock gnome-clocks; do
+  cpu[$n]=$(awk -v d=$(($(cpu_ticks "${pid[$n]}") - t_before[$n])) -v hz="$hz" 'BEGIN {printf "%.2f", d * 1000 / hz}')
+done
+
+printf '%-14s %12s %12s %12s %12s %16s\n' program "start ms" "RSS kB" "PSS kB" "anon kB" "CPU ms/${rest}s"
+for n in kelvorane xclock gnome-clocks; do
+  printf '%-14s %12s %12s %12s %12s %16s\n' "$n" "${start[$n]}" "${rss[$n]}" "${pss[$n]}" "${anon[$n]}" "${cpu[$n]}"
+done
+echo "(Kelvorane at rest is hidden: only its icon shows; its CPU figure is in clock ticks of 1/${hz} s)"
+awk -v gr="${rss[gnome-clocks]}" -v kr="${rss[kelvorane]}" -v gp="${pss[gnome-clocks]}" -v kp="${pss[kelvorane]}" \
+  -v ks="${start[kelvorane]}" -v xs="${start[xclock]}" 'BEGIN {
+    printf "memory, GNOME Clocks / Kelvorane:  RSS %.1f x, PSS %.1f x   (aim: at least 7)\n", gr / kr, gp / kp
+    printf "start-up, Kelvorane icon / xclock window:  %.2f   (aim: at most 1.0)\n", ks / xs
+  }'
