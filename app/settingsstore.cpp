@@ -16,7 +16,7 @@ namespace kel {
 namespace {
 
 constexpr const char* Header = "Windows Registry Editor Version 5.00";
-constexpr std::size_t MaxFileBytes = 1 << 20;  // a settings file is tiny; ignore any excess
+constexpr std::size_t MaxFileBytes = 16 << 20;  // a settings file is tiny; ignore any excess
 
 bool SameName(const std::string& a, const std::string& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {

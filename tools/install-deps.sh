@@ -11,6 +11,8 @@ packages=(
   clang libclang-rt-dev
   # fonts the windows ask for (Liberation Sans Narrow stands in for Arial Narrow)
   fonts-liberation fonts-dejavu-core
+  # the fault tests
+  strace
   # the desktop test session
   xvfb openbox trayer xdotool x11-utils x11-apps imagemagick dbus-x11
   # the peers measured in bench/

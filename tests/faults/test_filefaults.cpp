@@ -1,0 +1,216 @@
+// The program on a real file system that fails it: each case checks what the
+// user is told, that the program goes on working, and that the last accepted
+// table is still on disk byte for byte.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <random>
+
+#include "fakes.h"
+#include "tablefile.h"
+#include "ui_Main.h"
+
+namespace kel::test {
+namespace {
+
+class FileFaults : public AppTest {
+ protected:
+  std::vector<std::uint8_t> Table() const { return ReadBytes(dir.file("Kelvorane.tab")); }
+  void WriteTable(const std::vector<std::uint8_t>& bytes) { WriteBytes(dir.file("Kelvorane.tab"), bytes); }
+  static std::vector<std::uint8_t> DefaultBytes() {
+    TCityTable t;
+    FillDefaultTable(t);
+    std::vector<std::uint8_t> bytes;
+    for (const auto& slot : t) {
+      const Record r = EncodeRecord(slot);
+      bytes.insert(bytes.end(), r.begin(), r.end());
+    }
+    return bytes;
+  }
+
+  static std::string FileRecordName(const std::string& path, int slot) {
+    const auto bytes = ReadBytes(path);
+    Record r;
+    std::copy_n(bytes.begin() + slot * static_cast<long>(record::Size), record::Size, r.begin());
+    return DecodeRecord(r).Name;
+  }
+
+  // An accepted edit of row 1, as the user makes it.
+  void EditRow1(const char* name) {
+    Ui::TForm1& ui = form->Form();
+    ui.SpBtnEdit->click();
+    ui.EditCityName->setText(name);
+    ui.BtnEditOk->click();
+  }
+
+  // The program still answers: it shows, refreshes and hides.
+  void ExpectStillWorking() {
+    form->SlideIn();
+    now += 60.0 / 86400;
+    QMetaObject::invokeMethod(&form->Timer(), "timeout", Qt::DirectConnection);
+    EXPECT_EQ(form->Cell(0, 0), "City");
+    form->AppDeactivate();
+    EXPECT_FALSE(form->isVisible());
+  }
+};
+
+TEST_F(FileFaults, ReadOnlyDirectoryAtFirstStart) {
+  std::filesystem::create_directory("run");
+  chmod("run", 0555);
+  std::filesystem::current_path("run");
+  Start();
+  EXPECT_EQ(desktop.errors, (QStringList{"File access denied.", "File not found."}));
+  EXPECT_EQ(form->Cell(0, 1), "");
+  EditRow1("Oslo");  // a save cannot succeed either, and says so
+  EXPECT_EQ(desktop.errors.last(), "File access denied.");
+  EXPECT_EQ(form->Cell(0, 1), "Oslo");
+  ExpectStillWorking();
+  EXPECT_TRUE(std::filesystem::is_empty("."));
+  std::filesystem::current_path(dir.path());
+  chmod("run", 0755);
+}
+
+TEST_F(FileFaults, ReadOnlyTableFile) {
+  WriteTable(DefaultBytes());
+  chmod("Kelvorane.tab", 0444);
+  Start();
+  EXPECT_TRUE(desktop.errors.isEmpty());
+  EditRow1("Oslo");
+  EXPECT_EQ(desktop.errors, QStringList{"File access denied."});
+  ExpectStillWorking();
+  EXPECT_EQ(Table(), DefaultBytes());
+}
+
+TEST_F(FileFaults, DirectoryNamedLikeTheTable) {
+  std::filesystem::create_directory("Kelvorane.tab");
+  Start();
+  EditRow1("Oslo");
+  EXPECT_EQ(desktop.errors, (QStringList{"File access denied.", "File access denied.", "File access denied."}));
+  ExpectStillWorking();
+  EXPECT_TRUE(std::filesystem::is_directory("Kelvorane.tab"));
+}
+
+TEST_F(FileFaults, DanglingLinkGetsItsTarget) {
+  std::filesystem::create_directory("tables");
+  std::filesystem::create_symlink("tables/mine.tab", "Kelvorane.tab");
+  Start();
+  EXPECT_TRUE(desktop.errors.isEmpty());
+  EXPECT_TRUE(std::filesystem::is_symlink("Kelvorane.tab"));
+  EXPECT_EQ(ReadBytes("tables/mine.tab"), DefaultBytes());
+  EditRow1("Oslo");
+  EXPECT_TRUE(std::filesystem::is_symlink("Kelvorane.tab"));
+  EXPECT_EQ(FileRecordName("tables/mine.tab", 1), "Oslo");
+}
+
+TEST_F(FileFaults, DanglingLinkIntoNowhere) {
+  std::filesystem::create_symlink("gone/mine.tab", "Kelvorane.tab");
+  Start();
+  EXPECT_EQ(desktop.errors, (QStringList{"File not found.", "File not found."}));
+  ExpectStillWorking();
+  EXPECT_TRUE(std::filesystem::is_symlink("Kelvorane.tab"));
+}
+
+// A file-size limit stands in for a full disk anywhere; as root the test also
+// fills a real small file system.
+TEST_F(FileFaults, DiskFillsDuringSave) {
+  WriteTable(DefaultBytes());
+  Start();
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 1024;
+  setrlimit(RLIMIT_FSIZE, &small);
+  EditRow1("Oslo");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(desktop.errors, QStringList{"Disk full."});
+  EXPECT_EQ(Table(), DefaultBytes());
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"Kelvorane.tab", "config"}));
+  ExpectStillWorking();
+}
+
+TEST_F(FileFaults, SmallFileSystemFills) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root";
+  std::filesystem::create_directory("small");
+  if (mount("kelvorane-test", "small", "tmpfs", 0, "size=4k") != 0) GTEST_SKIP() << "tmpfs mount refused";
+  struct Unmount {
+    ~Unmount() { umount("small"); }
+  } unmount;
+  WriteBytes("small/Kelvorane.tab", DefaultBytes());  // the one page it has
+  std::filesystem::current_path("small");
+  Start();
+  EditRow1("Oslo");
+  EXPECT_EQ(desktop.errors, QStringList{"Disk full."});
+  EXPECT_EQ(ReadBytes("Kelvorane.tab"), DefaultBytes());
+  ExpectStillWorking();
+  std::filesystem::current_path(dir.path());
+}
+
+struct ContentCase {
+  const char* what;
+  std::vector<std::uint8_t> bytes;
+  const char* error;
+  int cityCount;
+};
+
+void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.what; }
+
+std::vector<std::uint8_t> Garbage(std::size_t n) {
+  std::mt19937 rng(1980);
+  std::vector<std::uint8_t> bytes(n);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+  return bytes;
+}
+
+class TableContent : public FileFaults, public testing::WithParamInterface<ContentCase> {};
+
+TEST_P(TableContent, LoadsWhatItCanAndNeverRewritesAtStart) {
+  const ContentCase& c = GetParam();
+  WriteTable(c.bytes);
+  Start();
+  EXPECT_EQ(desktop.errors.join('|').toStdString(), c.error);
+  EXPECT_EQ(CityCount, c.cityCount);
+  ExpectStillWorking();
+  Stop();
+  EXPECT_EQ(Table(), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TableContent,
+    testing::Values(ContentCase{"garbage", Garbage(1980), "", 33},
+                    ContentCase{"garbage_truncated", Garbage(1000), "Read beyond end of file.", 16},
+                    ContentCase{"garbage_oversize", Garbage(100'000), "", 33},
+                    ContentCase{"empty", {}, "", 0},
+                    ContentCase{"all_ones", std::vector<std::uint8_t>(1980, 0xFF), "", 33}),
+    [](const testing::TestParamInfo<ContentCase>& param) { return std::string(param.param.what); });
+
+class SettingsFaults : public AppTest {};
+
+TEST_F(SettingsFaults, HugeLinesAndJunkAroundTheKey) {
+  std::string text(3 << 20, 'x');  // one line of 3 MB
+  text += "\n\x01\x02\xff\xfe\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quobble\\Kelvorane]\n\"Hour24\"=dword:00000000\n";
+  WriteSettings(text);
+  TForm1& f = Start();
+  EXPECT_TRUE(desktop.errors.isEmpty());
+  EXPECT_TRUE(f.Form().rb12hr->isChecked());
+  Stop();
+  EXPECT_EQ(SettingsText(), text) << "an unchanged choice leaves the file alone";
+}
+
+TEST_F(SettingsFaults, UnwritableSettingsAtExitAreReported) {
+  WriteSettings(SettingsWith("\"Hour24\"=dword:00000001\n"));
+  TForm1& f = Start();
+  f.Form().rb12hr->click();
+  chmod(SettingsFile().c_str(), 0444);
+  Stop();
+  EXPECT_EQ(desktop.errors, QStringList{"Failed to set data for 'Hour24'"});
+  EXPECT_EQ(SettingsText(), SettingsWith("\"Hour24\"=dword:00000001\n"));
+}
+
+}  // namespace
+}  // namespace kel::test
