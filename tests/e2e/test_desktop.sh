@@ -57,6 +57,18 @@ grep -q '^"Hour24"=dword:00000001$' "$settings" || fail "settings file not creat
 grep -q '^"Version"="1.2"$' "$settings" || fail "settings file has no version"
 main_window_hidden || fail "window visible at start"
 
+step "a second copy in the same directory runs beside the first"
+(cd "$work/run" && exec "$program") >"$work/second.log" 2>&1 &
+second=$!
+icons() { tray_icon | wc -l; }
+two_icons() { [ "$(icons)" -eq 2 ]; }
+wait_for 15 two_icons || fail "the second copy's icon did not appear"
+kill -TERM "$second"
+wait "$second" || fail "second copy exit status $?"
+one_icon() { [ "$(icons)" -eq 1 ]; }
+wait_for 5 one_icon || fail "the second copy's icon stayed"
+[ "$(stat -c %s "$work/run/Kelvorane.tab")" = 1980 ] || fail "table file damaged by two copies"
+
 step "left click: the window rises to its corner, above others, off the taskbar"
 show_window
 read -r id x y state < <(main_window)
