@@ -13,6 +13,8 @@ packages=(
   fonts-liberation fonts-dejavu-core
   # the fault tests
   strace
+  # checking the installed desktop entries and building the .deb
+  desktop-file-utils dpkg-dev file
   # the desktop test session
   xvfb openbox trayer xdotool x11-utils x11-apps imagemagick dbus-x11
   # the peers measured in bench/

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs from the build tree into a scratch prefix, checks what a desktop
+# needs is there and valid, starts the program as the desktop entry does, and
+# builds the .deb from the same rules.
+# Usage: test_install.sh BUILD_DIR
+set -euo pipefail
+build=$(realpath "$1")
+work=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+prefix="$work/usr"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+for f in bin/kelvorane bin/kelvorane-desktop share/applications/kelvorane.desktop \
+  share/icons/hicolor/32x32/apps/kelvorane.png share/icons/hicolor/64x64/apps/kelvorane.png \
+  share/doc/kelvorane/readme.txt; do
+  [ -e "$prefix/$f" ] || fail "not installed: $f"
+done
+autostart=$(grep -o '/[^ ]*xdg/autostart/kelvorane.desktop' "$work/install.log") || fail "no autostart entry"
+desktop-file-validate "$prefix/share/applications/kelvorane.desktop" "$autostart" || fail "invalid desktop entry"
+grep -q '^Exec=kelvorane-desktop$' "$autostart" || fail "autostart does not start the program"
+
+# Started as the menu and the session start it: a folder of its own in the data directory.
+export HOME="$work/home" QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+mkdir -p "$HOME"
+(cd / && exec "$prefix/bin/kelvorane-desktop") >"$work/run.log" 2>&1 &
+pid=$!
+data="$HOME/.local/share/Kelvorane"
+for _ in $(seq 200); do [ -s "$data/Kelvorane.tab" ] && break; sleep 0.05; done
+[ "$(stat -c %s "$data/Kelvorane.tab" 2>/dev/null)" = 1980 ] || fail "no table in $data"
+cmp -s "$data/readme.txt" "$prefix/share/doc/kelvorane/readme.txt" || fail "readme not beside the table"
+kill -TERM "$pid"
+wait "$pid" || fail "exit status $? after SIGTERM"
+pid=
+
+(cd "$build" && cpack -B "$work/package" >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
+deb=$(ls "$work"/package/*.deb)
+contents=$(dpkg-deb -c "$deb")
+for f in bin/kelvorane bin/kelvorane-desktop applications/kelvorane.desktop xdg/autostart/kelvorane.desktop \
+  hicolor/32x32/apps/kelvorane.png doc/kelvorane/readme.txt; do
+  grep -q "$f\$" <<<"$contents" || fail "package lacks $f"
+done
+dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "package does not depend on Qt"
+echo "1 passed, 0 failed"
