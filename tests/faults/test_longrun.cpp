@@ -97,8 +97,13 @@ TEST_F(LongRun, DayOfRefreshes) {
             << " kB\n";
   RecordProperty("resident_kb_after_10_minutes", std::to_string(residentAfterWarmUp));
   RecordProperty("resident_kb_after_a_day", std::to_string(residentAtEnd));
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer holds freed memory back in quarantine, so the resident
+  // figure grows here whatever the program does; it checks for leaks itself.
+#else
   // Flat: a leak of even 16 bytes per refresh would add well over a megabyte.
   EXPECT_LT(residentAtEnd - residentAfterWarmUp, 1024);
+#endif
 }
 
 }  // namespace
