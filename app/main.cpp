@@ -27,12 +27,25 @@ void PreferXcbOnWayland() {
   if (wayland && !qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+// Catches the termination signals from the very start, so that none ends the
+// program without its shutdown.
+bool CatchCloseSignals() {
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return false;
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   PreferXcbOnWayland();
   // A full disk or a file-size limit is reported as an error, not a crash.
   std::signal(SIGXFSZ, SIG_IGN);
+  const bool signalsCaught = CatchCloseSignals();
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(kel::ApplicationTitle);
@@ -46,19 +59,15 @@ int main(int argc, char* argv[]) {
   kel::TForm1 form(*tray, kel::SystemSeams());
 
   // Termination signals and the session's end are close requests: the icon
-  // goes and the 12/24 choice is kept.
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
+  // goes and the 12/24 choice is kept. A signal that came during start-up
+  // waits in the pipe until the loop runs.
+  if (signalsCaught) {
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &form, [&form] {
       char buf[16];
       [[maybe_unused]] const auto n = read(signalPipe[0], buf, sizeof buf);
       form.close();
     });
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sa.sa_flags = SA_RESTART;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
   }
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &form, [&form](QSessionManager&) { form.close(); });
 

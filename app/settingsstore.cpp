@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "safefile.h"
 
@@ -159,9 +160,13 @@ std::string TRegistry::Format(const std::vector<Key>& keys) {
 
 TRegistry::TRegistry(std::string filePath) : file_(std::move(filePath)) {}
 
-TRegistry::Key* TRegistry::Find(const std::string& path) {
+const TRegistry::Key* TRegistry::Find(const std::string& path) const {
   auto it = std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return SameName(k.path, path); });
   return it == keys_.end() ? nullptr : &*it;
+}
+
+TRegistry::Key* TRegistry::Find(const std::string& path) {
+  return const_cast<Key*>(std::as_const(*this).Find(path));
 }
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
@@ -189,7 +194,7 @@ void TRegistry::CloseKey() {
 }
 
 std::int32_t TRegistry::ReadInteger(const std::string& name) const {
-  const Key* key = const_cast<TRegistry*>(this)->Find(open_);
+  const Key* key = Find(open_);
   const Value* found = nullptr;
   if (key) {
     for (const Value& v : key->values) {

@@ -57,6 +57,7 @@ class TRegistry {
   static std::string Format(const std::vector<Key>& keys);
 
  private:
+  const Key* Find(const std::string& path) const;
   Key* Find(const std::string& path);
   void Put(const std::string& name, const std::string& data);
   void Save(const std::string& valueName);

@@ -52,8 +52,11 @@ show_window() {
 step "start in an empty directory: only the icon"
 start_program
 wait_for 15 tray_icon || fail "icon not embedded in the tray"
-[ "$(stat -c %s "$work/run/Kelvorane.tab")" = 1980 ] || fail "table file missing or wrong size"
-grep -q '^"Hour24"=dword:00000001$' "$settings" || fail "settings file not created"
+# The icon goes up first; the table and the settings follow as start-up goes on.
+table_made() { [ "$(stat -c %s "$work/run/Kelvorane.tab" 2>/dev/null)" = 1980 ]; }
+settings_made() { grep -q '^"Hour24"=dword:00000001$' "$settings"; }
+wait_for 10 table_made || fail "table file missing or wrong size"
+wait_for 10 settings_made || fail "settings file not created"
 grep -q '^"Version"="1.2"$' "$settings" || fail "settings file has no version"
 main_window_hidden || fail "window visible at start"
 
