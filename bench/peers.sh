@@ -93,7 +93,7 @@ printf '%-14s %12s %12s %12s %12s %16s\n' program "start ms" "RSS kB" "PSS kB" "
 for n in kelvorane xclock gnome-clocks; do
   printf '%-14s %12s %12s %12s %12s %16s\n' "$n" "${start[$n]}" "${rss[$n]}" "${pss[$n]}" "${anon[$n]}" "${cpu[$n]}"
 done
-echo "(Kelvorane at rest is hidden: only its icon shows; its CPU figure is in clock ticks of 1/${hz} s)"
+echo "(at rest Kelvorane is hidden, only its icon shows; CPU is user and system time, counted in ticks of $((1000 / hz)) ms)"
 awk -v gr="${rss[gnome-clocks]}" -v kr="${rss[kelvorane]}" -v gp="${pss[gnome-clocks]}" -v kp="${pss[kelvorane]}" \
   -v ks="${start[kelvorane]}" -v xs="${start[xclock]}" 'BEGIN {
     printf "memory, GNOME Clocks / Kelvorane:  RSS %.1f x, PSS %.1f x   (aim: at least 7)\n", gr / kr, gp / kp
