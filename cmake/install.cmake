@@ -1,15 +1,22 @@
 # Installs the program like a desktop program, and packs the same as a .deb.
-# The autostart entry goes where sessions look for it: /etc/xdg/autostart for
-# a build configured with the prefix /usr (as the package is), else under the
-# prefix's etc/.
 include(GNUInstallDirs)
+
+# The autostart entry goes where sessions look for it, /etc/xdg/autostart, for
+# a build configured with the prefix /usr (as the package is); otherwise it
+# stays under the prefix (etc/xdg/autostart), so that --prefix and DESTDIR
+# installs never write outside it.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr" OR IS_ABSOLUTE "${CMAKE_INSTALL_SYSCONFDIR}")
+  set(KELVORANE_AUTOSTART_DIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/xdg/autostart)
+else()
+  set(KELVORANE_AUTOSTART_DIR ${CMAKE_INSTALL_SYSCONFDIR}/xdg/autostart)
+endif()
 
 install(TARGETS kelvorane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/resources/desktop/kelvorane-desktop DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/kelvorane.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/kelvorane-autostart.desktop
-        DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/xdg/autostart RENAME kelvorane.desktop)
+        DESTINATION ${KELVORANE_AUTOSTART_DIR} RENAME kelvorane.desktop)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/images/mainicon.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME kelvorane.png)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/images/kelvorane64.png

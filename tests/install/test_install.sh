@@ -17,7 +17,8 @@ for f in bin/kelvorane bin/kelvorane-desktop share/applications/kelvorane.deskto
   share/doc/kelvorane/readme.txt; do
   [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
-autostart=$(grep -o '/[^ ]*xdg/autostart/kelvorane.desktop' "$work/install.log") || fail "no autostart entry"
+autostart="$prefix/etc/xdg/autostart/kelvorane.desktop"
+[ -e "$autostart" ] || fail "no autostart entry under the prefix"
 desktop-file-validate "$prefix/share/applications/kelvorane.desktop" "$autostart" || fail "invalid desktop entry"
 grep -q '^Exec=kelvorane-desktop$' "$autostart" || fail "autostart does not start the program"
 
