@@ -63,8 +63,7 @@ TForm1::TForm1(TrayService& tray, TForm1Seams seams, QWidget* parent)
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setFixedSize(265, 361);
 
-  Timer1.setInterval(1000);
-  Timer1.stop();
+  Timer1.setInterval(1000);  // started by each show
   ui->RxClock1->SetTimeSource([this] { return TimeOfDay(seams_.Now()); });
 
   QTableWidget* grid = ui->StringGrid1;
@@ -130,11 +129,9 @@ void TForm1::FormCreate() {
   Guarded([this] { InstallTrayIcon(IconIdentifier, QIcon(MainIconResource), ApplicationTitle); });
   Guarded([] { CreateDefaultTable(CityTable); });
   Guarded([] { LoadTable(CityTable, CityCount); });
-  Guarded([this] {
-    SelectedRow = EditIndex = 1;
-    Hour24 = true;
-    InitGrid();
-  });
+  Guarded([this] { InitGrid(); });
+  SelectedRow = EditIndex = 1;
+  Hour24 = true;
   Guarded([this] { LoadSettings(); });
 }
 
@@ -159,8 +156,8 @@ void TForm1::SaveSettings() {
 }
 
 void TForm1::FormDestroy() {
-  if (destroyed_) return;
-  destroyed_ = true;
+  if (choiceSettled_) return;
+  choiceSettled_ = true;
   if (ui->rb24hr->isChecked() != Hour24) {
     Hour24 = ui->rb24hr->isChecked();
     SaveSettings();

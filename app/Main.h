@@ -103,7 +103,7 @@ class TForm1 : public TTrayIconForm {
   TForm1Seams seams_;
   QTimer Timer1;
   RefreshResult refresh_;
-  bool destroyed_ = false;
+  bool choiceSettled_ = false;  // the 12/24 choice was compared (and saved) at shutdown
 };
 
 }  // namespace kel
