@@ -43,6 +43,12 @@ confirm_open() { xdotool search --onlyvisible --name '^Confirm$'; }
 # The two radio indicators, as pixels.
 radio_pixels() { xwd -root -silent | convert xwd:- -crop 12x30+957+492 +repage "$1"; }
 same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+# The radio indicators look like the reference (or, with "differ", unlike it);
+# polled, since the window may still be painting.
+radios_match() { radio_pixels "$work/radio-now.png" && same_pixels "$1" "$work/radio-now.png"; }
+radios_differ() { radio_pixels "$work/radio-now.png" && ! same_pixels "$1" "$work/radio-now.png"; }
+# A reference taken once painting has settled: two grabs in a row agree.
+radios_settled() { radio_pixels "$work/radio-before.png" && sleep 0.1 && radio_pixels "$1" && same_pixels "$work/radio-before.png" "$1"; }
 show_window() {
   click_icon 1
   wait_for 5 main_window_viewable || fail "window did not show"
@@ -81,7 +87,7 @@ for s in _NET_WM_STATE_ABOVE _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER
   grep -q "$s" <<<"$states" || fail "missing $s in $states"
 done
 xwd -root -silent | convert xwd:- -crop 265x361+751+391 +repage "$artefacts/kelvorane-window.png"
-radio_pixels "$work/radio24.png"
+wait_for 5 radios_settled "$work/radio24.png" || fail "window never settled"
 
 step "Esc hides it, the icon stays"
 xdotool key Escape
@@ -144,9 +150,8 @@ wait_for 5 main_window_hidden || fail "Esc did not hide the window"
 step "choose 12hr, then Exit... and Enter"
 show_window
 xdotool mousemove $((751 + 204 + 8)) $((391 + 116 + 8)) click 1
-sleep 0.3
-radio_pixels "$work/radio12.png"
-same_pixels "$work/radio24.png" "$work/radio12.png" && fail "12hr did not get checked"
+wait_for 5 radios_differ "$work/radio24.png" || fail "12hr did not get checked"
+wait_for 5 radios_settled "$work/radio12.png" || fail "window never settled"
 click_icon 3
 wait_for 5 menu_open || fail "menu did not open"
 xdotool key Up Return
@@ -162,8 +167,7 @@ step "the next start shows 12hr; SIGTERM ends it cleanly"
 start_program
 wait_for 15 tray_icon || fail "icon not embedded"
 show_window
-radio_pixels "$work/radio12-again.png"
-same_pixels "$work/radio12.png" "$work/radio12-again.png" || fail "12hr not restored"
+wait_for 5 radios_match "$work/radio12.png" || fail "12hr not restored"
 kill -TERM "$kel_pid"
 wait_for 10 program_gone || fail "SIGTERM did not end the program"
 wait "$kel_pid" || fail "exit status $? after SIGTERM"
