@@ -9,6 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "${1:-$here/../build/kelvorane}")
 rest=${REST_SECONDS:-60}
 source "$here/../tests/e2e/xsession.sh"
+source "$here/measure.sh"
 
 work=$(mktemp -d)
 pids=()
@@ -17,13 +18,6 @@ start_session "$work"
 mkdir -p "$work/run" "$work/home"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
 
-now() { date +%s.%N; }
-ms_between() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.0f", (b - a) * 1000}'; }
-rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
-pss_kb() { awk '/^Pss:/ {print $2}' "/proc/$1/smaps_rollup"; }
-anon_kb() { awk '/^Anonymous:/ {print $2}' "/proc/$1/smaps_rollup"; }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-poll_until() { until "$@" >/dev/null 2>&1; do sleep 0.005; done; }
 
 declare -A start rss pss anon cpu pid
 runs=${STARTS:-7}

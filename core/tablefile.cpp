@@ -84,14 +84,16 @@ void LoadTable(TCityTable& table, int& cityCount, const std::string& path) {
   }
 }
 
-void SaveTable(const TCityTable& table, const std::string& path) {
+std::vector<std::uint8_t> EncodeTable(const TCityTable& table) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(table.size() * record::Size);
   for (const auto& slot : table) {
     const Record r = EncodeRecord(slot);
     bytes.insert(bytes.end(), r.begin(), r.end());
   }
-  ReplaceFile(path, bytes);
+  return bytes;
 }
+
+void SaveTable(const TCityTable& table, const std::string& path) { ReplaceFile(path, EncodeTable(table)); }
 
 }  // namespace kel

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cityentry.h"
 
@@ -17,6 +19,9 @@ void CreateDefaultTable(TCityTable& table, const std::string& path = TableFileNa
 // Reads the file's records into the leading slots and counts them in cityCount
 // (at most SlotCount). On failure the slots read so far stay and are counted.
 void LoadTable(TCityTable& table, int& cityCount, const std::string& path = TableFileName);
+
+// The bytes of the whole table as the file holds them: SlotCount records.
+std::vector<std::uint8_t> EncodeTable(const TCityTable& table);
 
 // Writes all slots; the file on disk is replaced only once the whole table is
 // written (see ReplaceFile).

@@ -8,7 +8,7 @@
 
 #include "Main.h"
 #include "desktop.h"
-#include "tempdir.h"
+#include "testfiles.h"
 #include "trayservice.h"
 
 // Readable failure messages for Qt strings.

@@ -18,12 +18,7 @@ class Editor : public AppTest {
   Ui::TForm1& ui() { return form->Form(); }
   bool PanelOpen() { return !ui().PanelEdit->isHidden(); }
   bool AutoFieldsShown() { return !ui().PanelAutoDST->isHidden(); }
-  TCityEntry FileRecord(int slot) {
-    const auto bytes = ReadBytes(dir.file("Kelvorane.tab"));
-    Record r;
-    std::copy_n(bytes.begin() + slot * static_cast<long>(record::Size), record::Size, r.begin());
-    return DecodeRecord(r);
-  }
+  TCityEntry FileRecord(int slot) { return RecordAt(dir.file("Kelvorane.tab"), slot); }
   void SelectRow(int row) { ui().StringGrid1->setCurrentCell(row - 1, 0); }
 };
 
@@ -92,8 +87,7 @@ void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.what; }
 class EditorClamp : public Editor, public testing::WithParamInterface<ClampCase> {};
 
 TEST_P(EditorClamp, OpenThenOk) {
-  TCityTable table;
-  FillDefaultTable(table);
+  TCityTable table = DefaultTable();
   GetParam().stored(table[1]);
   SaveTable(table, "Kelvorane.tab");
   Start().SlideIn();
@@ -210,9 +204,7 @@ TEST_F(Editor, ClearedNameEmptiesTheRow) {
 }
 
 TEST_F(Editor, RowBeyondAShortTableShowsNameButNoTime) {
-  TCityTable table;
-  FillDefaultTable(table);
-  SaveTable(table, "Kelvorane.tab");
+  SaveTable(DefaultTable(), "Kelvorane.tab");
   std::filesystem::resize_file("Kelvorane.tab", 5 * 60);
   Start().SlideIn();
   SelectRow(10);

@@ -71,9 +71,7 @@ TEST_F(StartUp, FailingStepsAreEachReported) {
 }
 
 TEST_F(StartUp, PartialTableLoadsCompleteRecords) {
-  TCityTable table;
-  FillDefaultTable(table);
-  SaveTable(table, "Kelvorane.tab");
+  SaveTable(DefaultTable(), "Kelvorane.tab");
   std::filesystem::resize_file("Kelvorane.tab", 150);
   TForm1& f = Start();
   EXPECT_EQ(desktop.errors, QStringList{"Read beyond end of file."});

@@ -10,13 +10,15 @@
 #include "codepage.h"
 #include "inouterror.h"
 #include "tablefile.h"
-#include "tempdir.h"
+#include "testfiles.h"
 
 namespace kel {
 namespace {
 
+using test::DefaultTable;
 using test::ReadBytes;
 using test::TempDir;
+using test::WithFileSizeLimit;
 using test::WriteBytes;
 
 std::vector<std::uint8_t> Records(const TCityTable& table, int count) {
@@ -26,12 +28,6 @@ std::vector<std::uint8_t> Records(const TCityTable& table, int count) {
     bytes.insert(bytes.end(), r.begin(), r.end());
   }
   return bytes;
-}
-
-TCityTable Defaults() {
-  TCityTable t;
-  FillDefaultTable(t);
-  return t;
 }
 
 // The message a call fails with, or "" when it succeeds.
@@ -153,7 +149,7 @@ TEST_F(TableFile, FreshTableBytes) {
 }
 
 TEST_F(TableFile, ExistingFileIsNeverOverwritten) {
-  const auto shortFile = Records(Defaults(), 2);
+  const auto shortFile = Records(DefaultTable(), 2);
   WriteBytes(path, shortFile);
   CreateDefaultTable(table, path);
   EXPECT_EQ(ReadBytes(path), shortFile);
@@ -172,7 +168,7 @@ TEST_F(TableFile, LoadCountsRecords) {
       {150, 2, "Read beyond end of file"},
       {59, 0, "Read beyond end of file"},
   };
-  TCityTable source = Defaults();
+  TCityTable source = DefaultTable();
   for (auto& slot : source) slot.Name = slot.Name.empty() ? "Filler" : slot.Name;
   for (const auto& c : cases) {
     auto bytes = Records(source, 40);
@@ -190,7 +186,7 @@ TEST_F(TableFile, LoadCountsRecords) {
 }
 
 TEST_F(TableFile, ShortTableSavesAllSlots) {
-  WriteBytes(path, Records(Defaults(), 5));
+  WriteBytes(path, Records(DefaultTable(), 5));
   LoadTable(table, count, path);
   SaveTable(table, path);
   const auto bytes = ReadBytes(path);
@@ -210,7 +206,7 @@ TEST_F(TableFile, OpenErrors) {
 }
 
 TEST_F(TableFile, ReadOnlyFileStaysProtected) {
-  const auto before = Records(Defaults(), 33);
+  const auto before = Records(DefaultTable(), 33);
   WriteBytes(path, before);
   chmod(path.c_str(), 0444);
   EXPECT_EQ(ErrorOf([&] { SaveTable(TCityTable{}, path); }), "File access denied");
@@ -221,32 +217,25 @@ TEST_F(TableFile, ReadOnlyFileStaysProtected) {
 TEST_F(TableFile, SaveKeepsPermissionsAndLinks) {
   const TempDir elsewhere;
   const std::string target = elsewhere.file("real.tab");
-  WriteBytes(target, Records(Defaults(), 3));
+  WriteBytes(target, Records(DefaultTable(), 3));
   chmod(target.c_str(), 0640);
   ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
-  SaveTable(Defaults(), path);
+  SaveTable(DefaultTable(), path);
   struct stat st {};
   ASSERT_EQ(lstat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(ReadBytes(target), Records(Defaults(), 33));
+  EXPECT_EQ(ReadBytes(target), Records(DefaultTable(), 33));
 }
 
 // A disk that fills part-way: the file-size limit stops the new file at 1,000
 // bytes. The old table stays byte for byte, no new file is left behind.
 TEST_F(TableFile, FailurePartWayKeepsOldFile) {
-  const auto before = Records(Defaults(), 7);
+  const auto before = Records(DefaultTable(), 7);
   WriteBytes(path, before);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 1000;
-  setrlimit(RLIMIT_FSIZE, &small);
-  const std::string error = ErrorOf([&] { SaveTable(Defaults(), path); });
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
+  std::string error;
+  WithFileSizeLimit(1000, [&] { error = ErrorOf([&] { SaveTable(DefaultTable(), path); }); });
   EXPECT_EQ(error, "Disk full");
   EXPECT_EQ(ReadBytes(path), before);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{TableFileName});

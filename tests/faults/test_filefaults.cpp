@@ -3,11 +3,9 @@
 // table is still on disk byte for byte.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <random>
 
 #include "fakes.h"
@@ -21,23 +19,7 @@ class FileFaults : public AppTest {
  protected:
   std::vector<std::uint8_t> Table() const { return ReadBytes(dir.file("Kelvorane.tab")); }
   void WriteTable(const std::vector<std::uint8_t>& bytes) { WriteBytes(dir.file("Kelvorane.tab"), bytes); }
-  static std::vector<std::uint8_t> DefaultBytes() {
-    TCityTable t;
-    FillDefaultTable(t);
-    std::vector<std::uint8_t> bytes;
-    for (const auto& slot : t) {
-      const Record r = EncodeRecord(slot);
-      bytes.insert(bytes.end(), r.begin(), r.end());
-    }
-    return bytes;
-  }
-
-  static std::string FileRecordName(const std::string& path, int slot) {
-    const auto bytes = ReadBytes(path);
-    Record r;
-    std::copy_n(bytes.begin() + slot * static_cast<long>(record::Size), record::Size, r.begin());
-    return DecodeRecord(r).Name;
-  }
+  static std::vector<std::uint8_t> DefaultBytes() { return EncodeTable(DefaultTable()); }
 
   // An accepted edit of row 1, as the user makes it.
   void EditRow1(const char* name) {
@@ -103,7 +85,7 @@ TEST_F(FileFaults, DanglingLinkGetsItsTarget) {
   EXPECT_EQ(ReadBytes("tables/mine.tab"), DefaultBytes());
   EditRow1("Oslo");
   EXPECT_TRUE(std::filesystem::is_symlink("Kelvorane.tab"));
-  EXPECT_EQ(FileRecordName("tables/mine.tab", 1), "Oslo");
+  EXPECT_EQ(RecordAt("tables/mine.tab", 1).Name, "Oslo");
 }
 
 TEST_F(FileFaults, DanglingLinkIntoNowhere) {
@@ -119,15 +101,7 @@ TEST_F(FileFaults, DanglingLinkIntoNowhere) {
 TEST_F(FileFaults, DiskFillsDuringSave) {
   WriteTable(DefaultBytes());
   Start();
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 1024;
-  setrlimit(RLIMIT_FSIZE, &small);
-  EditRow1("Oslo");
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
+  WithFileSizeLimit(1024, [&] { EditRow1("Oslo"); });
   EXPECT_EQ(desktop.errors, QStringList{"Disk full."});
   EXPECT_EQ(Table(), DefaultBytes());
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"Kelvorane.tab", "config"}));

@@ -54,8 +54,7 @@ std::pair<std::string, std::string> Expected(const City& c, std::chrono::sys_sec
 using LongRun = AppTest;
 
 TEST_F(LongRun, DayOfRefreshes) {
-  TCityTable table;
-  FillDefaultTable(table);
+  TCityTable table = DefaultTable();
   table[0].OffsetHours = 0;  // local time is UTC here
   for (std::size_t i = 0; i < std::size(Cities); ++i) {
     TCityEntry& e = table[i + 1];

@@ -1,14 +1,21 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "cityentry.h"
+#include "tablefile.h"
+
 namespace kel::test {
+
+// Files for the tests: scratch directories, raw bytes, records on disk.
 
 // A fresh directory per test, removed afterwards.
 class TempDir {
@@ -50,6 +57,36 @@ inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
 inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Record slot of a table file on disk.
+inline TCityEntry RecordAt(const std::string& path, int slot) {
+  const auto bytes = ReadBytes(path);
+  Record r{};
+  const auto at = static_cast<std::size_t>(slot) * record::Size;
+  if (bytes.size() >= at + r.size()) std::copy_n(bytes.begin() + static_cast<long>(at), r.size(), r.begin());
+  return DecodeRecord(r);
+}
+
+inline TCityTable DefaultTable() {
+  TCityTable t;
+  FillDefaultTable(t);
+  return t;
+}
+
+// Runs f with writes limited to the given file size, as a full disk would stop
+// them; the limit's signal is ignored so that the write itself fails.
+template <typename F>
+void WithFileSizeLimit(rlim_t bytes, F&& f) {
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &small);
+  f();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
 }
 
 }  // namespace kel::test
