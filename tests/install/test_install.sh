@@ -23,7 +23,7 @@ desktop-file-validate "$prefix/share/applications/kelvorane.desktop" "$autostart
 grep -q '^Exec=kelvorane-desktop$' "$autostart" || fail "autostart does not start the program"
 
 # Started as the menu and the session start it: a folder of its own in the data directory.
-export HOME="$work/home" QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+export HOME="$work/home" QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME"
 (cd / && exec "$prefix/bin/kelvorane-desktop") >"$work/run.log" 2>&1 &
 pid=$!
