@@ -73,11 +73,6 @@ void EraseValue(std::vector<TRegistry::Value>& values, const std::string& name) 
   std::erase_if(values, [&](const TRegistry::Value& v) { return SameName(v.name, name); });
 }
 
-std::string DirName(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 bool MakeDirs(const std::string& dir) {
   if (dir.empty() || dir == "." || dir == "/") return true;
   struct stat st {};

@@ -24,9 +24,11 @@ void KeepOffTaskbar(QWidget* window) {
     std::free(r);
     return a;
   };
-  const xcb_atom_t states[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
+  // Asked of the server once; every later show reuses them.
+  static const xcb_atom_t netWmState = atom("_NET_WM_STATE");
+  static const xcb_atom_t states[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
   // Qt adds its own states (above, for a window that stays on top) to these when it maps the window.
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), atom("_NET_WM_STATE"),
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), netWmState,
                       XCB_ATOM_ATOM, 32, 2, states);
   xcb_flush(c);
 #else

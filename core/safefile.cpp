@@ -14,7 +14,6 @@
 #include "inouterror.h"
 
 namespace kel {
-namespace {
 
 std::string DirName(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -22,6 +21,8 @@ std::string DirName(const std::string& path) {
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
+
+namespace {
 
 // Follows symbolic links so that replacing the file keeps the user's link.
 // A dangling link resolves to the path it points at.

@@ -15,6 +15,9 @@ namespace kel {
 // EInOutError is thrown.
 void ReplaceFile(const std::string& path, std::span<const std::uint8_t> data);
 
+// The directory part of path: "." for a bare name, "/" for a name at the root.
+std::string DirName(const std::string& path);
+
 // True when path names an existing regular file (links followed).
 bool FileExists(const std::string& path);
 
