@@ -19,12 +19,18 @@ char32_t ToCodePoint(unsigned char b) {
   return (b >= 0x80 && b <= 0x9F) ? kHigh[b - 0x80] : char32_t{b};
 }
 
-char FromCodePoint(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+// The byte for a code point, or -1 when the code page has none.
+int ByteFor(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
   for (std::size_t i = 0; i < kHigh.size(); ++i) {
-    if (kHigh[i] == cp) return static_cast<char>(0x80 + i);
+    if (kHigh[i] == cp) return static_cast<int>(0x80 + i);
   }
-  return '?';
+  return -1;
+}
+
+char FromCodePoint(char32_t cp) {
+  const int b = ByteFor(cp);
+  return b < 0 ? '?' : static_cast<char>(b);
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -41,6 +47,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 }  // namespace
+
+bool Cp1252Holds(char32_t codePoint) { return ByteFor(codePoint) >= 0; }
 
 std::string Cp1252ToUtf8(std::string_view cp1252) {
   std::string out;

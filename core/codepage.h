@@ -12,4 +12,7 @@ namespace kel {
 std::string Cp1252ToUtf8(std::string_view cp1252);
 std::string Utf8ToCp1252(std::string_view utf8);
 
+// Whether a name can hold the character: Windows-1252 has a byte for it.
+bool Cp1252Holds(char32_t codePoint);
+
 }  // namespace kel

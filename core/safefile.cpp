@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -93,7 +94,8 @@ TempFile CreateTemp(const std::string& target) {
   RemoveStaleTemps(target);
   for (;;) {
     std::string name = TempPrefix(target) + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Private until complete; the final mode is set before the rename.
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) return TempFile(std::move(name), fd);
     if (errno != EEXIST) throw ErrnoError(errno);
   }
@@ -111,11 +113,54 @@ void WriteAll(int fd, std::span<const std::uint8_t> data) {
   }
 }
 
+// The mode a newly created file gets: 0666 less the umask.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 }  // namespace
+
+FileHandle::~FileHandle() {
+  if (fd_ >= 0) close(fd_);
+}
 
 bool FileExists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool NameTaken(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+FileHandle OpenRegularFile(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) throw ErrnoError(errno);
+  if (!S_ISREG(st.st_mode)) throw ErrnoError(EACCES);
+  // Non-blocking in case the name was swapped for a FIFO since the check.
+  FileHandle fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) throw ErrnoError(errno);
+  if (fstat(fd.get(), &st) != 0) throw ErrnoError(errno);
+  if (!S_ISREG(st.st_mode)) throw ErrnoError(EACCES);
+  return fd;
+}
+
+std::vector<std::uint8_t> ReadAll(int fd, std::size_t limit) {
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buf[1 << 16];
+  while (bytes.size() < limit) {
+    const ssize_t n = read(fd, buf, std::min(sizeof buf, limit - bytes.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw ErrnoError(errno);
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), buf, buf + n);
+  }
+  return bytes;
 }
 
 void ReplaceFile(const std::string& path, std::span<const std::uint8_t> data) {
@@ -124,7 +169,9 @@ void ReplaceFile(const std::string& path, std::span<const std::uint8_t> data) {
   struct stat old {};
   const bool exists = stat(target.c_str(), &old) == 0;
   if (exists) {
-    if (S_ISDIR(old.st_mode)) throw ErrnoError(EISDIR);
+    // Only a regular file is ever replaced: renaming over a FIFO or a device
+    // node (or what a link to one names) would destroy it.
+    if (!S_ISREG(old.st_mode)) throw ErrnoError(EACCES);
     // The permission bits count even for a privileged user: a table the user
     // made read-only is never replaced.
     if ((old.st_mode & 0222) == 0) throw ErrnoError(EACCES);
@@ -134,8 +181,8 @@ void ReplaceFile(const std::string& path, std::span<const std::uint8_t> data) {
   }
 
   TempFile temp = CreateTemp(target);
-  if (exists && fchmod(temp.fd(), old.st_mode & 07777) != 0) throw ErrnoError(errno);
   WriteAll(temp.fd(), data);
+  if (fchmod(temp.fd(), exists ? (old.st_mode & 07777) : NewFileMode()) != 0) throw ErrnoError(errno);
   if (fsync(temp.fd()) != 0) throw ErrnoError(errno);
   temp.CloseChecked();
   if (rename(temp.path().c_str(), target.c_str()) != 0) throw ErrnoError(errno);

@@ -13,20 +13,6 @@
 namespace kel {
 namespace {
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Reads up to one record; returns the number of bytes delivered.
 std::size_t ReadRecord(int fd, Record& r) {
   std::size_t got = 0;
@@ -60,17 +46,15 @@ void FillDefaultTable(TCityTable& table) {
 }
 
 void CreateDefaultTable(TCityTable& table, const std::string& path) {
-  if (FileExists(path)) return;
+  if (NameTaken(path)) return;
   FillDefaultTable(table);
   SaveTable(table, path);
 }
 
 void LoadTable(TCityTable& table, int& cityCount, const std::string& path) {
-  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) throw ErrnoError(errno);
+  const FileHandle fd = OpenRegularFile(path);
   struct stat st {};
   if (fstat(fd.get(), &st) != 0) throw ErrnoError(errno);
-  if (S_ISDIR(st.st_mode)) throw ErrnoError(EISDIR);
 
   cityCount = 0;
   off_t pos = 0;
@@ -92,6 +76,10 @@ std::vector<std::uint8_t> EncodeTable(const TCityTable& table) {
     bytes.insert(bytes.end(), r.begin(), r.end());
   }
   return bytes;
+}
+
+bool LeftUnread(const EInOutError& loadError) {
+  return loadError.ErrorCode() != ioerr::ReadBeyondEnd && loadError.ErrorCode() != ioerr::FileNotFound;
 }
 
 void SaveTable(const TCityTable& table, const std::string& path) { ReplaceFile(path, EncodeTable(table)); }

@@ -3,7 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/sysmacros.h>
+
 #include <csignal>
+#include <cstring>
+#include <functional>
+#include <iostream>
 #include <filesystem>
 
 #include "cityentry.h"
@@ -90,6 +95,15 @@ TEST(CodePage, Conversions) {
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
   EXPECT_EQ(Cp1252ToUtf8("Z\xFCrich \x80"), "Zürich \u20AC");
+}
+
+TEST(CodePage, HoldsExactlyWhatItCanStore) {
+  for (char32_t held : {U'a', U'?', U'\u00FC', U'\u00A0', U'\u20AC', U'\u0152', U'\u0081'}) {
+    EXPECT_TRUE(Cp1252Holds(held)) << static_cast<unsigned>(held);
+  }
+  for (char32_t lost : {U'\u0100', U'\u6771', U'\U0001F600', U'\u2028', U'\uFFFD'}) {
+    EXPECT_FALSE(Cp1252Holds(lost)) << static_cast<unsigned>(lost);
+  }
 }
 
 TEST(CodePage, NameCutAppliesToStoredCharacters) {
@@ -227,6 +241,63 @@ TEST_F(TableFile, SaveKeepsPermissionsAndLinks) {
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(ReadBytes(target), Records(DefaultTable(), 33));
+}
+
+// What is under the name but not a regular file is never opened for reading
+// (a FIFO would block the load forever), never created over and never
+// replaced: the save refuses it and it stays what it was.
+TEST_F(TableFile, NonRegularFilesAreLeftAlone) {
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string&)> make;  // false: cannot be made here
+  } cases[] = {
+      {"fifo", [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; }},
+      {"read_only_fifo", [](const std::string& p) { return mkfifo(p.c_str(), 0444) == 0; }},
+      {"link_to_fifo", [&](const std::string& p) {
+         return mkfifo(dir.file("pipe").c_str(), 0644) == 0 && symlink("pipe", p.c_str()) == 0;
+       }},
+      // A copy of /dev/null's node in the test's own directory.
+      {"link_to_device", [&](const std::string& p) {
+         return mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                symlink("null", p.c_str()) == 0;
+       }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directory(dir.path());
+    if (!c.make(path)) {
+      std::cout << "skipped " << c.what << ": " << std::strerror(errno) << "\n";
+      continue;
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0) << c.what;
+    TCityTable t = DefaultTable();
+    EXPECT_EQ(ErrorOf([&] { CreateDefaultTable(t, path); }), "") << c.what;
+    EXPECT_EQ(ErrorOf([&] { LoadTable(t, count, path); }), "File access denied") << c.what;
+    EXPECT_EQ(ErrorOf([&] { SaveTable(t, path); }), "File access denied") << c.what;
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0) << c.what;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
+  }
+}
+
+TEST_F(TableFile, NewFileGetsTheUsualMode) {
+  const mode_t old = umask(027);
+  SaveTable(DefaultTable(), path);
+  umask(old);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(LoadFailure, WhichLeaveTheFileUnread) {
+  struct Case {
+    int code;
+    bool unread;
+  } cases[] = {{ioerr::ReadBeyondEnd, false}, {ioerr::FileNotFound, false}, {ioerr::AccessDenied, true},
+               {ioerr::TooManyOpenFiles, true}, {EIO, true}, {ioerr::InvalidFilename, true}};
+  for (const auto& c : cases) EXPECT_EQ(LeftUnread(EInOutError(c.code)), c.unread) << c.code;
 }
 
 // A disk that fills part-way: the file-size limit stops the new file at 1,000

@@ -210,6 +210,26 @@ TEST(RefreshDst, CityRuleUsesStandardTime) {
   EXPECT_EQ(r.Rows[0].Mark, "*");
 }
 
+// Slot 0's rule is tested at the local wall-clock date: just after local
+// midnight on the start day DST is in effect although UTC is still on the day
+// before; just after midnight on the end day it is over.
+TEST(RefreshDst, LocalRuleUsesLocalDate) {
+  TCityTable table{};
+  table[0] = Zone("L", 10, 0, 2);
+  table[0].DstStartMonth = 12;
+  table[0].DstStartDay = 22;
+  table[0].DstEndMonth = 3;
+  table[0].DstEndDay = 1;
+  table[1] = Zone("UTC", 0);
+  RefreshResult r;
+  ComputeRefresh(table, 2, EncodeDateTime(2026, 12, 22, 0, 30), Format24, EnglishLocale(), r);
+  EXPECT_EQ(r.LocalOffset, 11);
+  EXPECT_EQ(r.Rows[0].TimeText, "13:30");
+  ComputeRefresh(table, 2, EncodeDateTime(2027, 3, 1, 0, 30), Format24, EnglishLocale(), r);
+  EXPECT_EQ(r.LocalOffset, 10);
+  EXPECT_EQ(r.Rows[0].TimeText, "14:30");
+}
+
 TEST(RefreshListing, OnlyNamedListedSlots) {
   TCityTable table{};
   for (int s = 0; s < SlotCount; ++s) table[static_cast<std::size_t>(s)] = Zone("Z", s % 5);
