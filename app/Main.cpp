@@ -6,12 +6,15 @@
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
+#include <QValidator>
+#include <filesystem>
 
 #include "about.h"
 #include "codepage.h"
 #include "desktop.h"
 #include "guard.h"
 #include "readme.h"
+#include "safefile.h"
 #include "settingsstore.h"
 #include "systemtime.h"
 #include "tablefile.h"
@@ -28,6 +31,12 @@ std::string TimeFormat;
 float LocalOffset = 0;
 bool Hour24 = false;
 
+namespace {
+// The table file as this run found it at start-up: the reason when it could
+// not be read at all, so that no save replaces the entries nobody has seen.
+std::string tableUnread;
+}  // namespace
+
 void ResetProcessState() {
   CityTable = TCityTable{};
   CityCount = 0;
@@ -35,6 +44,7 @@ void ResetProcessState() {
   TimeFormat.clear();
   LocalOffset = 0;
   Hour24 = false;
+  tableUnread.clear();
 }
 
 TForm1Seams SystemSeams() {
@@ -53,6 +63,30 @@ const char* const Titles[GridColumns] = {"City", "Day", "Time", "Dst"};
 constexpr int ColumnWidths[GridColumns] = {106, 29, 49, 23};
 
 QString NameText(const TCityEntry& slot) { return QString::fromStdString(Cp1252ToUtf8(slot.Name)); }
+
+// The name box takes only characters the table can store, typed or pasted, so
+// the user sees at once what will be saved.
+class StorableNameValidator final : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override {
+    QString kept;
+    int keptBeforeCursor = 0;
+    for (qsizetype i = 0; i < input.size();) {
+      const bool pair = input[i].isHighSurrogate() && i + 1 < input.size() && input[i + 1].isLowSurrogate();
+      const qsizetype len = pair ? 2 : 1;
+      const char32_t cp = pair ? QChar::surrogateToUcs4(input[i], input[i + 1]) : input[i].unicode();
+      if (!QChar::isSurrogate(cp) && Cp1252Holds(cp)) {
+        kept += input.mid(i, len);
+        if (i < pos) keptBeforeCursor += static_cast<int>(len);
+      }
+      i += len;
+    }
+    input = kept;
+    pos = keptBeforeCursor;
+    return Acceptable;
+  }
+};
 
 }  // namespace
 
@@ -82,6 +116,7 @@ TForm1::TForm1(TrayService& tray, TForm1Seams seams, QWidget* parent)
   grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grid->setTextElideMode(Qt::ElideNone);
   grid->setCurrentCell(0, 0);
+  ui->EditCityName->setValidator(new StorableNameValidator(ui->EditCityName));
 
   BindEvents();
   Guarded([this] { FormCreate(); });
@@ -128,7 +163,14 @@ void TForm1::FormCreate() {
   });
   Guarded([this] { InstallTrayIcon(IconIdentifier, QIcon(MainIconResource), ApplicationTitle); });
   Guarded([] { CreateDefaultTable(CityTable); });
-  Guarded([] { LoadTable(CityTable, CityCount); });
+  Guarded([] {
+    try {
+      LoadTable(CityTable, CityCount);
+    } catch (const EInOutError& e) {
+      if (LeftUnread(e)) tableUnread = e.what();
+      throw;
+    }
+  });
   Guarded([this] { InitGrid(); });
   SelectedRow = EditIndex = 1;
   Hour24 = true;
@@ -323,6 +365,16 @@ void TForm1::BtnEditOkClick() {
     for (int c = 1; c < GridColumns; ++c) SetCell(c, EditIndex, QString());
   }
   FormShow();
+  SaveEditedTable();
+}
+
+// The edit stays in memory and in the grid either way; only the file is spared.
+void TForm1::SaveEditedTable() {
+  if (!tableUnread.empty() && FileExists(TableFileName)) {
+    throw std::runtime_error(std::string("The change was not saved: ") + TableFileName + " in " +
+                             std::filesystem::current_path().string() + " could not be read at start-up (" +
+                             tableUnread + "), so it was left as it is");
+  }
   SaveTable(CityTable);
 }
 

@@ -84,6 +84,7 @@ class TForm1 : public TTrayIconForm {
   void RadioGroupDstClick();
   void BtnEditOkClick();
   void BtnEditCancelClick();
+  void SaveEditedTable();
 
   // Text of a grid cell; row 0 is the title row.
   QString Cell(int column, int row) const;

@@ -1,6 +1,7 @@
 #include "desktop.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFont>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,13 +20,19 @@ void CentreOnScreen(QMessageBox& box) {
   }
 }
 
+bool boxesShown = true;
+
 class RealDesktop final : public Desktop {
  public:
-  void ShowError(const QString& text) override { MakeErrorBox(text)->exec(); }
-  bool Confirm(const QString& question) override {
-    return MakeConfirmBox(question)->exec() == QMessageBox::Yes;
+  void ShowError(const QString& text) override {
+    if (boxesShown) MakeErrorBox(text)->exec();
   }
-  void ShowMessage(const QString& text) override { MakeMessageBox(text)->exec(); }
+  bool Confirm(const QString& question) override {
+    return boxesShown && MakeConfirmBox(question)->exec() == QMessageBox::Yes;
+  }
+  void ShowMessage(const QString& text) override {
+    if (boxesShown) MakeMessageBox(text)->exec();
+  }
   bool StartDetached(const QString& program, const QStringList& arguments) override {
     return QProcess::startDetached(program, arguments);
   }
@@ -51,6 +58,21 @@ void InitResources() {
     return true;
   }();
   (void)done;
+}
+
+void SetBoxesShown(bool shown) { boxesShown = shown; }
+
+void CloseOpenBoxes() {
+  // Each box runs its own loop; ending the innermost lets the next one come up.
+  for (int i = 0; i < 16; ++i) {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w) return;
+    if (auto* dialog = qobject_cast<QDialog*>(w)) {
+      dialog->done(QDialog::Rejected);
+    } else {
+      w->close();
+    }
+  }
 }
 
 Desktop& TheDesktop() { return *current; }

@@ -19,6 +19,12 @@ class Desktop {
   virtual bool StartDetached(const QString& program, const QStringList& arguments) = 0;
 };
 
+// Once the program is asked to end while it starts, the boxes still open are
+// closed and the rest of start-up shows none (errors still reach standard
+// error); the shutdown that follows shows its own again.
+void CloseOpenBoxes();
+void SetBoxesShown(bool shown);
+
 // The one in use; the real desktop unless a test installed another.
 Desktop& TheDesktop();
 void SetDesktop(Desktop* desktop);  // nullptr restores the real one

@@ -1,12 +1,15 @@
 #include "guard.h"
 
 #include <QString>
+#include <cstdio>
 
 #include "desktop.h"
 
 namespace kel {
 
 void ReportError(const std::exception& e) noexcept {
+  // Also on standard error, where a session's log keeps it.
+  std::fprintf(stderr, "kelvorane: %s\n", e.what());
   try {
     TheDesktop().ShowError(QString::fromUtf8(e.what()));
   } catch (...) {

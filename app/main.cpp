@@ -6,6 +6,8 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "Main.h"
 #include "desktop.h"
@@ -14,9 +16,52 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
-extern "C" void OnSignal(int) {
-  const char c = 1;
+extern "C" void OnSignal(int sig) {
+  const char c = static_cast<char>(sig);
   [[maybe_unused]] const auto n = write(signalPipe[1], &c, 1);
+}
+
+// Requests from outside to end the program: termination signals and the
+// session's end. The first closes the program as Exit does, once start-up is
+// done, ending any box start-up has open; a second ends it at once, so that a
+// box shown while shutting down (a failed save) cannot hold it.
+class CloseRequests {
+ public:
+  void Request(int exitStatus) {
+    if (++count_ > 1) _exit(exitStatus);
+    if (!form_) {
+      kel::SetBoxesShown(false);
+      kel::CloseOpenBoxes();
+      return;
+    }
+    form_->close();
+  }
+  // Start-up is done; acts on a request that came during it.
+  void Started(kel::TForm1& form) {
+    form_ = &form;
+    if (count_ > 0) {
+      kel::SetBoxesShown(true);
+      form.close();
+    }
+  }
+  bool Closed() const { return count_ > 0; }
+
+ private:
+  int count_ = 0;
+  kel::TForm1* form_ = nullptr;
+};
+
+// When the display goes away without a session manager, the window system
+// layer ends the process with exit(); the 12/24 choice is still kept.
+kel::TForm1* liveForm = nullptr;
+extern "C" void KeepChoiceAtExit() {
+  if (!liveForm) return;
+  kel::SetBoxesShown(false);
+  try {
+    liveForm->FormDestroy();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kelvorane: %s\n", e.what());
+  }
 }
 
 // A Wayland window cannot place itself at the screen's corner; run through
@@ -51,25 +96,32 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(kel::ApplicationTitle);
   QApplication::setQuitOnLastWindowClosed(false);
 
+  // Listening starts before the window is built: a box that start-up shows
+  // runs its own loop, and a signal must be able to end it.
+  CloseRequests requests;
+  if (signalsCaught) {
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&requests] {
+      char sigs[16];
+      const auto n = read(signalPipe[0], sigs, sizeof sigs);
+      for (ssize_t i = 0; i < n; ++i) requests.Request(128 + static_cast<unsigned char>(sigs[i]));
+    });
+  }
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&requests](QSessionManager&) { requests.Request(1); });
+  std::atexit(KeepChoiceAtExit);
+
   // The icon goes up before the window is built: the tray embeds it while
   // the rest of start-up runs. The main window then installs it as its own.
   std::unique_ptr<kel::TrayService> tray = kel::MakeSystemTray();
   kel::InitResources();
   tray->Add(QIcon(kel::MainIconResource), kel::ApplicationTitle);
   kel::TForm1 form(*tray, kel::SystemSeams());
+  liveForm = &form;
+  struct Forget {
+    ~Forget() { liveForm = nullptr; }
+  } forget;
 
-  // Termination signals and the session's end are close requests: the icon
-  // goes and the 12/24 choice is kept. A signal that came during start-up
-  // waits in the pipe until the loop runs.
-  if (signalsCaught) {
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &form, [&form] {
-      char buf[16];
-      [[maybe_unused]] const auto n = read(signalPipe[0], buf, sizeof buf);
-      form.close();
-    });
-  }
-  QObject::connect(&app, &QGuiApplication::commitDataRequest, &form, [&form](QSessionManager&) { form.close(); });
-
+  requests.Started(form);
+  if (requests.Closed()) return 0;
   return QApplication::exec();
 }

@@ -28,8 +28,9 @@ void TRxClock::paintEvent(QPaintEvent*) {
   p.drawRect(r);
 
   const double side = std::min(width(), height()) - 4;
+  const double scale = side / 200.0;
   p.translate(width() / 2.0, height() / 2.0);
-  p.scale(side / 200.0, side / 200.0);
+  p.scale(scale, scale);
 
   p.setPen(QPen(palette().color(QPalette::WindowText), 6));
   for (int i = 0; i < 12; ++i) {
@@ -48,7 +49,7 @@ void TRxClock::paintEvent(QPaintEvent*) {
   const QColor ink = palette().color(QPalette::WindowText);
   hand(30.0 * ((t.hour() % 12) + t.minute() / 60.0), 50, 10, ink);
   hand(6.0 * (t.minute() + t.second() / 60.0), 76, 7, ink);
-  hand(6.0 * t.second(), 84, 3, Qt::red);
+  hand(6.0 * t.second(), 84, std::max(3.0, 1.0 / scale), Qt::red);  // at least a pixel wide
 }
 
 }  // namespace kel

@@ -1,28 +1,32 @@
 #include "settingsstore.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
+#include "inouterror.h"
 #include "safefile.h"
 
 namespace kel {
 namespace {
 
-constexpr const char* Header = "Windows Registry Editor Version 5.00";
-constexpr std::size_t MaxFileBytes = 16 << 20;  // a settings file is tiny; ignore any excess
+constexpr std::string_view Header = "Windows Registry Editor Version 5.00";
+constexpr std::string_view OldHeader = "REGEDIT4";
 
-bool SameName(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
+// Names and key paths compare without regard to ASCII case.
+std::string Folded(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
 }
 
 std::string Quote(const std::string& s) {
@@ -35,7 +39,7 @@ std::string Quote(const std::string& s) {
 }
 
 // Reads a quoted string starting at s[i] == '"'; returns false when unterminated.
-bool Unquote(const std::string& s, std::size_t& i, std::string& out) {
+bool Unquote(std::string_view s, std::size_t& i, std::string& out) {
   out.clear();
   for (++i; i < s.size(); ++i) {
     if (s[i] == '\\' && i + 1 < s.size()) {
@@ -50,27 +54,206 @@ bool Unquote(const std::string& s, std::size_t& i, std::string& out) {
   return false;
 }
 
-TRegistry::Value ParseValue(std::string name, const std::string& data) {
+TRegistry::Value ParseValue(std::string name, std::string data) {
   TRegistry::Value v;
   v.name = std::move(name);
-  v.data = data;
   if (data.rfind("dword:", 0) == 0) {
     v.type = TRegistry::Type::Dword;
-    const std::string hex = data.substr(6);
-    if (!hex.empty() && hex.size() <= 8 &&
-        hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
-      v.dword = static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16));
+    const std::string_view hex = std::string_view(data).substr(6);
+    if (!hex.empty() && hex.size() <= 8 && hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
+      v.dword = static_cast<std::uint32_t>(std::stoul(std::string(hex), nullptr, 16));
     }
   } else if (!data.empty() && data.front() == '"') {
     std::size_t i = 0;
     std::string text;
     if (Unquote(data, i, text) && i == data.size()) v.type = TRegistry::Type::String;
   }
+  v.data = std::move(data);
   return v;
 }
 
-void EraseValue(std::vector<TRegistry::Value>& values, const std::string& name) {
-  std::erase_if(values, [&](const TRegistry::Value& v) { return SameName(v.name, name); });
+std::string_view WithoutLineEnd(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  return line;
+}
+
+std::string_view Trimmed(std::string_view l) {
+  while (!l.empty() && (l.back() == '\r' || l.back() == ' ' || l.back() == '\t')) l.remove_suffix(1);
+  while (!l.empty() && (l.front() == ' ' || l.front() == '\t')) l.remove_prefix(1);
+  return l;
+}
+
+// Splits text into lines, each keeping its own "\n" or "\r\n".
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const auto nl = text.find('\n');
+    const std::size_t n = nl == std::string_view::npos ? text.size() : nl + 1;
+    lines.emplace_back(text.substr(0, n));
+    text.remove_prefix(n);
+  }
+  return lines;
+}
+
+// One pass over the lines, with a map per level, so that a file of many keys
+// and values reads in linear time.
+std::vector<TRegistry::Key> ParseLines(const std::vector<std::string>& lines, bool& sawHeader) {
+  std::vector<TRegistry::Key> keys;
+  std::vector<std::vector<bool>> gone;  // values deleted or overridden, per key
+  std::unordered_map<std::string, std::size_t> keyIndex;
+  std::vector<std::unordered_map<std::string, std::size_t>> valueIndex;
+  std::size_t current = SIZE_MAX;
+  bool first = true;
+  sawHeader = false;
+
+  auto handle = [&](std::string_view l, std::size_t firstLine, std::size_t lineCount) {
+    l = Trimmed(l);
+    if (l.empty()) return;
+    if (first) {
+      first = false;
+      if (Folded(l) == Folded(Header) || l == OldHeader) {
+        sawHeader = true;
+        return;
+      }
+    }
+    if (l.front() == '[') {
+      current = SIZE_MAX;
+      if (l.back() != ']' || l.size() < 3 || l[1] == '-') return;  // deletions are not applied
+      const std::string path(l.substr(1, l.size() - 2));
+      auto [it, added] = keyIndex.try_emplace(Folded(path), keys.size());
+      if (added) {
+        keys.push_back(TRegistry::Key{path, {}, 0});
+        gone.emplace_back();
+        valueIndex.emplace_back();
+      }
+      current = it->second;
+      keys[current].insertAt = firstLine + lineCount;
+      return;
+    }
+    if (current == SIZE_MAX) return;
+    std::string name;
+    std::size_t i = 0;
+    if (l.front() == '@') {
+      i = 1;
+    } else if (l.front() != '"' || !Unquote(l, i, name)) {
+      return;
+    }
+    if (i >= l.size() || l[i] != '=') return;
+    TRegistry::Key& key = keys[current];
+    key.insertAt = firstLine + lineCount;
+    auto& index = valueIndex[current];
+    const std::string folded = Folded(name);
+    if (auto it = index.find(folded); it != index.end()) {  // the last of duplicates wins
+      gone[current][it->second] = true;
+      index.erase(it);
+    }
+    std::string data(l.substr(i + 1));
+    if (data == "-") return;
+    index.emplace(folded, key.values.size());
+    TRegistry::Value v = ParseValue(std::move(name), std::move(data));
+    v.firstLine = firstLine;
+    v.lineCount = lineCount;
+    key.values.push_back(std::move(v));
+    gone[current].push_back(false);
+  };
+
+  // hex data may continue over lines ending in a backslash
+  std::string logical;
+  std::size_t start = 0;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    std::string_view line = lines[n];
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\\') {
+      if (logical.empty()) start = n;
+      logical.append(line.substr(0, line.size() - 1));
+      continue;
+    }
+    if (logical.empty()) {
+      handle(line, n, 1);
+    } else {
+      logical.append(line);
+      handle(logical, start, n + 1 - start);
+      logical.clear();
+    }
+  }
+  if (!logical.empty()) handle(logical, start, lines.size() - start);
+
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    std::size_t kept = 0;
+    auto& values = keys[k].values;
+    for (std::size_t v = 0; v < values.size(); ++v) {
+      if (gone[k][v]) continue;
+      if (kept != v) values[kept] = std::move(values[v]);
+      ++kept;
+    }
+    values.resize(kept);
+  }
+  return keys;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// UTF-16 to UTF-8; false for an odd length or a lone surrogate, which could
+// not be written back as they were.
+bool DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian, std::string& out) {
+  if (bytes.size() % 2 != 0) return false;
+  out.reserve(bytes.size());
+  auto unit = [&](std::size_t i) -> char32_t {
+    return bigEndian ? (char32_t{bytes[i]} << 8) | bytes[i + 1] : (char32_t{bytes[i + 1]} << 8) | bytes[i];
+  };
+  for (std::size_t i = 0; i < bytes.size(); i += 2) {
+    char32_t cp = unit(i);
+    if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      if (i + 2 >= bytes.size()) return false;
+      const char32_t low = unit(i + 2);
+      if (low < 0xDC00 || low > 0xDFFF) return false;
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    }
+    AppendUtf8(out, cp);
+  }
+  return true;
+}
+
+// UTF-8 (valid: it came from DecodeUtf16 or from this store) to UTF-16.
+void EncodeUtf16(std::string_view text, bool bigEndian, std::vector<std::uint8_t>& out) {
+  auto put = [&](char32_t u) {
+    const auto hi = static_cast<std::uint8_t>(u >> 8), lo = static_cast<std::uint8_t>(u & 0xFF);
+    out.push_back(bigEndian ? hi : lo);
+    out.push_back(bigEndian ? lo : hi);
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t cp = len == 1 ? lead : len == 2 ? (lead & 0x1F) : len == 3 ? (lead & 0x0F) : (lead & 0x07);
+    for (std::size_t k = 1; k < len && i + k < text.size(); ++k) cp = (cp << 6) | (text[i + k] & 0x3F);
+    i += len;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      put(0xD800 + (cp >> 10));
+      put(0xDC00 + (cp & 0x3FF));
+    } else {
+      put(cp);
+    }
+  }
 }
 
 bool MakeDirs(const std::string& dir) {
@@ -81,67 +264,125 @@ bool MakeDirs(const std::string& dir) {
   return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// An absolute directory other than the root itself.
+bool UsableHome(const char* dir) { return dir && dir[0] == '/' && std::string_view(dir).find_first_not_of('/') != std::string_view::npos; }
+
 }  // namespace
 
-std::string SettingsFilePath() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (xdg && xdg[0] == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home ? home : "") + "/.config";
-  }
-  return base + "/Quobble/Kelvorane.reg";
+std::string SettingsFilePathFor(const char* configHome, const char* home, const char* accountHome) {
+  constexpr const char* Tail = "/Quobble/Kelvorane.reg";
+  if (configHome && configHome[0] == '/') return configHome + std::string(Tail);
+  if (UsableHome(home)) return home + std::string("/.config") + Tail;
+  if (UsableHome(accountHome)) return accountHome + std::string("/.config") + Tail;
+  return {};
 }
 
-std::vector<TRegistry::Key> TRegistry::Parse(const std::string& text) {
-  std::vector<Key> keys;
-  Key* current = nullptr;
-  std::istringstream in(text);
-  std::string line, logical;
-  auto handle = [&](std::string l) {
-    while (!l.empty() && (l.back() == '\r' || l.back() == ' ' || l.back() == '\t')) l.pop_back();
-    const auto start = l.find_first_not_of(" \t");
-    if (start == std::string::npos) return;
-    l.erase(0, start);
-    if (l.front() == '[') {
-      current = nullptr;
-      if (l.back() != ']' || l.size() < 3 || l[1] == '-') return;  // deletions are not applied
-      const std::string path = l.substr(1, l.size() - 2);
-      auto it = std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return SameName(k.path, path); });
-      current = it != keys.end() ? &*it : &keys.emplace_back(Key{path, {}});
-      return;
-    }
-    if (!current) return;
-    std::string name;
-    std::size_t i = 0;
-    if (l.front() == '@') {
-      i = 1;
-    } else if (l.front() != '"' || !Unquote(l, i, name)) {
-      return;
-    }
-    if (i >= l.size() || l[i] != '=') return;
-    const std::string data = l.substr(i + 1);
-    auto& values = current->values;
-    EraseValue(values, name);
-    if (data != "-") values.push_back(ParseValue(name, data));  // the last of duplicates wins
+std::string SettingsFilePath() {
+  const passwd* account = getpwuid(getuid());
+  std::string path = SettingsFilePathFor(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"),
+                                         account ? account->pw_dir : nullptr);
+  if (path.empty()) throw ERegistryException("The settings cannot be kept: this account has no home folder");
+  return path;
+}
+
+// --- the file ---
+
+TRegistry::File::File(std::span<const std::uint8_t> bytes) {
+  std::string text;
+  auto starts = [&](std::initializer_list<std::uint8_t> bom) {
+    return bytes.size() >= bom.size() && std::equal(bom.begin(), bom.end(), bytes.begin());
   };
-  bool first = true;
-  while (std::getline(in, line)) {
-    if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-    first = false;
-    // hex data may continue over lines ending in a backslash
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line.back() == '\\') {
-      logical += line.substr(0, line.size() - 1);
-      continue;
+  if (starts({0xFF, 0xFE}) || starts({0xFE, 0xFF})) {
+    const bool big = bytes[0] == 0xFE;
+    encoding_ = big ? Encoding::Utf16Be : Encoding::Utf16Le;
+    if (!DecodeUtf16(bytes.subspan(2), big, text)) {
+      understood_ = false;
+      return;
     }
-    handle(logical + line);
-    logical.clear();
+  } else {
+    if (starts({0xEF, 0xBB, 0xBF})) {
+      encoding_ = Encoding::Utf8Bom;
+      bytes = bytes.subspan(3);
+    }
+    text.assign(bytes.begin(), bytes.end());
   }
-  if (!logical.empty()) handle(logical);
-  return keys;
+  lines_ = SplitLines(text);
+  if (const auto nl = text.find('\n'); nl != std::string::npos) eol_ = nl > 0 && text[nl - 1] == '\r' ? "\r\n" : "\n";
+  Reparse();
+  const bool blank = std::all_of(lines_.begin(), lines_.end(), [](const std::string& l) { return Trimmed(WithoutLineEnd(l)).empty(); });
+  understood_ = blank || sawHeader_ || !keys_.empty();
+}
+
+void TRegistry::File::Reparse() { keys_ = ParseLines(lines_, sawHeader_); }
+
+std::vector<std::uint8_t> TRegistry::File::Bytes() const {
+  std::vector<std::uint8_t> out;
+  switch (encoding_) {
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be: {
+      const bool big = encoding_ == Encoding::Utf16Be;
+      out = big ? std::vector<std::uint8_t>{0xFE, 0xFF} : std::vector<std::uint8_t>{0xFF, 0xFE};
+      for (const std::string& l : lines_) EncodeUtf16(l, big, out);
+      return out;
+    }
+    case Encoding::Utf8Bom: out = {0xEF, 0xBB, 0xBF}; break;
+    case Encoding::Utf8: break;
+  }
+  for (const std::string& l : lines_) out.insert(out.end(), l.begin(), l.end());
+  return out;
+}
+
+const TRegistry::Key* TRegistry::File::Find(const std::string& keyPath) const {
+  const std::string folded = Folded(keyPath);
+  auto it = std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return Folded(k.path) == folded; });
+  return it == keys_.end() ? nullptr : &*it;
+}
+
+// Adds a line before line `at`, ending the line above first when it has no
+// line end or would continue into the new one.
+void TRegistry::File::Insert(std::size_t at, std::string line) {
+  std::vector<std::string> added;
+  if (at > 0) {
+    std::string& above = lines_[at - 1];
+    if (above.empty() || above.back() != '\n') above += eol_;
+    if (WithoutLineEnd(above).ends_with('\\')) added.push_back(eol_);
+  }
+  added.push_back(std::move(line));
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+}
+
+void TRegistry::File::Put(const std::string& keyPath, const std::string& name, const std::string& data) {
+  const std::string line = (name.empty() ? std::string("@") : Quote(name)) + "=" + data;
+  const std::string folded = Folded(name);
+  if (const Key* key = Find(keyPath)) {
+    auto v = std::find_if(key->values.begin(), key->values.end(), [&](const Value& x) { return Folded(x.name) == folded; });
+    if (v != key->values.end()) {
+      const auto first = lines_.begin() + static_cast<std::ptrdiff_t>(v->firstLine);
+      const std::string& last = lines_[v->firstLine + v->lineCount - 1];
+      const std::string end = last.ends_with("\r\n") ? "\r\n" : last.ends_with('\n') ? "\n" : "";
+      lines_.erase(first + 1, first + static_cast<std::ptrdiff_t>(v->lineCount));
+      *first = line + end;
+    } else {
+      Insert(key->insertAt, line + eol_);
+    }
+  } else if (!sawHeader_ && keys_.empty()) {  // nothing but blank lines yet
+    lines_ = SplitLines(Format({Key{keyPath, {ParseValue(name, data)}, 0}}));
+    if (eol_ != "\n") {
+      for (std::string& l : lines_) l.insert(l.size() - 1, "\r");
+    }
+  } else {
+    Insert(lines_.size(), eol_);
+    Insert(lines_.size(), "[" + keyPath + "]" + eol_);
+    Insert(lines_.size(), line + eol_);
+  }
+  Reparse();
+}
+
+// --- the text format ---
+
+std::vector<TRegistry::Key> TRegistry::Parse(const std::string& text) {
+  const File file({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  return file.Keys();
 }
 
 std::string TRegistry::Format(const std::vector<Key>& keys) {
@@ -153,47 +394,54 @@ std::string TRegistry::Format(const std::vector<Key>& keys) {
   return out;
 }
 
-TRegistry::TRegistry(std::string filePath) : file_(std::move(filePath)) {}
+// --- the store ---
 
-const TRegistry::Key* TRegistry::Find(const std::string& path) const {
-  auto it = std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return SameName(k.path, path); });
-  return it == keys_.end() ? nullptr : &*it;
-}
+TRegistry::TRegistry(std::string filePath) : path_(std::move(filePath)) {}
 
-TRegistry::Key* TRegistry::Find(const std::string& path) {
-  return const_cast<Key*>(std::as_const(*this).Find(path));
+const std::string& TRegistry::Path() const {
+  if (path_.empty()) path_ = SettingsFilePath();
+  return path_;
 }
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   CloseKey();
-  std::ifstream in(file_, std::ios::binary);
-  std::string text;
-  if (in) {
-    text.resize(MaxFileBytes);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+  const std::string& path = Path();
+  std::vector<std::uint8_t> bytes;
+  try {
+    const FileHandle fd = OpenRegularFile(path);
+    bytes = ReadAll(fd.get(), SettingsFileMax + 1);
+  } catch (const EInOutError& e) {
+    // A file that is not there (or cannot be, under a path that is no
+    // directory) is a first run; anything else is reported.
+    if (e.ErrorCode() != ioerr::FileNotFound && e.ErrorCode() != ioerr::InvalidFilename) {
+      throw ERegistryException("Cannot read the settings file " + path + ": " + e.what());
+    }
   }
-  keys_ = Parse(text);
-  const std::string path = std::string(Root) + "\\" + key;
-  if (!Find(path)) {
-    if (!canCreate) return false;
-    keys_.push_back(Key{path, {}});
+  file_ = File(bytes);
+  if (bytes.size() > SettingsFileMax || !file_.Understood()) {
+    file_ = File();
+    throw ERegistryException("The settings file " + path + " is not a registry file; it was left as it is");
   }
-  open_ = path;
+  const std::string full = std::string(Root) + "\\" + key;
+  if (!file_.Find(full) && !canCreate) return false;
+  open_ = full;
   return true;
 }
 
 void TRegistry::CloseKey() {
   open_.clear();
-  keys_.clear();
+  file_ = File();
 }
 
+const TRegistry::Key* TRegistry::OpenedKey() const { return open_.empty() ? nullptr : file_.Find(open_); }
+
 std::int32_t TRegistry::ReadInteger(const std::string& name) const {
-  const Key* key = Find(open_);
+  const Key* key = OpenedKey();
   const Value* found = nullptr;
   if (key) {
+    const std::string folded = Folded(name);
     for (const Value& v : key->values) {
-      if (SameName(v.name, name)) found = &v;
+      if (Folded(v.name) == folded) found = &v;
     }
   }
   if (found && found->type != Type::Dword) throw ERegistryException("Invalid data type for '" + name + "'");
@@ -210,19 +458,16 @@ void TRegistry::WriteInteger(const std::string& name, std::int32_t value) {
 void TRegistry::WriteString(const std::string& name, const std::string& value) { Put(name, Quote(value)); }
 
 void TRegistry::Put(const std::string& name, const std::string& data) {
-  Key* key = Find(open_);
-  if (!key) throw ERegistryException("Failed to set data for '" + name + "'");
-  auto& values = key->values;
-  EraseValue(values, name);
-  values.push_back(ParseValue(name, data));
+  if (open_.empty()) throw ERegistryException("Failed to set data for '" + name + "'");
+  file_.Put(open_, name, data);
   Save(name);
 }
 
 void TRegistry::Save(const std::string& valueName) {
   try {
-    if (!MakeDirs(DirName(file_))) throw ERegistryException("");
-    const std::string text = Format(keys_);
-    ReplaceFile(file_, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    if (!MakeDirs(DirName(Path()))) throw ERegistryException("");
+    const std::vector<std::uint8_t> bytes = file_.Bytes();
+    ReplaceFile(Path(), bytes);
   } catch (const std::exception&) {
     throw ERegistryException("Failed to set data for '" + valueName + "'");
   }

@@ -183,15 +183,52 @@ TEST_F(Editor, OkUpdatesGridAndFile) {
   EXPECT_EQ(std::filesystem::file_size(dir.file("Kelvorane.tab")), 1980u);
 }
 
+// The name box holds only what the table can store: the rest never appears,
+// whether typed, pasted or set, so what the user sees is what is saved.
 TEST_F(Editor, NamesAreStoredAsTheTableHoldsThem) {
   Start().SlideIn();
   ui().SpBtnEdit->click();
-  ui().EditCityName->setText(QString::fromUtf8("Z\u00FCrich \u6771\u4EAC and a name that goes on and on"));
+  QLineEdit* name = ui().EditCityName;
+  name->clear();
+  // One key event per character, as a keyboard layout or input method sends them.
+  const QString typed = QString::fromUtf8("K\u00F6ln \u6771\u4EAC \U0001F600!");
+  for (qsizetype i = 0; i < typed.size(); ++i) {
+    const qsizetype n = typed[i].isHighSurrogate() ? 2 : 1;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed.mid(i, n));
+    QCoreApplication::sendEvent(name, &press);
+    i += n - 1;
+  }
+  EXPECT_EQ(name->text(), QString::fromUtf8("K\u00F6ln  !"));
+  EXPECT_EQ(name->cursorPosition(), name->text().size());
+  name->setCursorPosition(1);
+  name->insert(QString::fromUtf8("\u20AC\u0100\u00E9"));  // as a paste inserts
+  EXPECT_EQ(name->text(), QString::fromUtf8("K\u20AC\u00E9\u00F6ln  !"));
+  EXPECT_EQ(name->cursorPosition(), 3);
+  name->setText(QString::fromUtf8("Z\u00FCrich \u6771\u4EAC and a name that goes on and on"));
   ui().BtnEditOk->click();
-  const std::string stored = "Z\xFCrich ?? and a name that goes";
+  const std::string stored = "Z\xFCrich  and a name that goes o";
   EXPECT_EQ(CityTable[1].Name, stored);
   EXPECT_EQ(FileRecord(1).Name, stored);
-  EXPECT_EQ(form->Cell(0, 1), QString::fromUtf8("Z\u00FCrich ?? and a name that goes"));
+  EXPECT_EQ(form->Cell(0, 1), QString::fromUtf8("Z\u00FCrich  and a name that goes o"));
+}
+
+// A stored negative mode selects no item, also after a slot whose mode was
+// selected; OK then stores -1.
+TEST_F(Editor, NegativeModeAfterACheckedOne) {
+  TCityTable table = DefaultTable();
+  table[1].DstMode = 1;
+  table[2].DstMode = -3;
+  SaveTable(table, "Kelvorane.tab");
+  Start().SlideIn();
+  ui().SpBtnEdit->click();
+  EXPECT_EQ(ui().RadioGroupDst->ItemIndex(), 1);
+  ui().BtnEditCancel->click();
+  SelectRow(2);
+  ui().SpBtnEdit->click();
+  EXPECT_EQ(ui().RadioGroupDst->ItemIndex(), -1);
+  EXPECT_FALSE(ui().RadioGroupDstOn->isChecked());
+  ui().BtnEditOk->click();
+  EXPECT_EQ(FileRecord(2).DstMode, -1);
 }
 
 TEST_F(Editor, ClearedNameEmptiesTheRow) {

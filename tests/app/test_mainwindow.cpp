@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -95,7 +96,9 @@ TEST_P(Settings, ReadAtStartUp) {
   const SettingsCase& c = GetParam();
   if (!c.fileText.empty()) WriteSettings(c.fileText);
   TForm1& f = Start();
-  EXPECT_EQ(desktop.errors.join('|').toStdString(), c.error);
+  QString error = c.error;
+  error.replace("%f", QString::fromStdString(SettingsFile()));
+  EXPECT_EQ(desktop.errors.join('|'), error);
   EXPECT_EQ(f.Form().rb24hr->isChecked(), c.hour24);
   EXPECT_EQ(f.Form().rb12hr->isChecked(), !c.hour24);
   const std::string before = SettingsText();
@@ -114,8 +117,23 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"unreadable_dword", SettingsWith("\"Hour24\"=dword:12x\n"), "Failed to get data for 'Hour24'", true},
         SettingsCase{"string_type", SettingsWith("\"Hour24\"=\"0\"\n"), "Invalid data type for 'Hour24'", true},
         SettingsCase{"binary_type", SettingsWith("\"Hour24\"=hex:00,00,00,00\n"), "Invalid data type for 'Hour24'", true},
-        SettingsCase{"binary_junk", std::string("\x7f" "ELF\0\xff[\n\"\"=\n[HKEY", 17), "", true}),
+        SettingsCase{"binary_junk", std::string("\x7f" "ELF\0\xff[\n\"\"=\n[HKEY", 17),
+                     "The settings file %f is not a registry file; it was left as it is.", true}),
     [](const testing::TestParamInfo<SettingsCase>& param) { return std::string(param.param.what); });
+
+// A file that is not a registry file is reported at start and again when a
+// changed choice cannot be saved at exit; it is never replaced.
+TEST_F(StartUp, NotUnderstoodSettingsAreNeverReplaced) {
+  const std::string junk("\x7f" "ELF\0\x01\x02 not a registry file\n", 29);
+  WriteSettings(junk);
+  TForm1& f = Start();
+  const QString report = QString("The settings file %1 is not a registry file; it was left as it is.").arg(QString::fromStdString(SettingsFile()));
+  EXPECT_EQ(desktop.errors, QStringList{report});
+  f.Form().rb12hr->click();
+  Stop();
+  EXPECT_EQ(desktop.errors, (QStringList{report, report}));
+  EXPECT_EQ(SettingsText(), junk);
+}
 
 TEST_F(StartUp, UnwritableSettingsAreReported) {
   WriteBytes(dir.file("config"), {});  // a file where the directory should be
@@ -184,6 +202,30 @@ TEST_F(Refresh, ClockTicksOnlyWhileShown) {
   f.AppDeactivate();
   EXPECT_FALSE(clock->IsTicking());
   EXPECT_FALSE(f.Timer().isActive());
+}
+
+// The face shows the seconds: a red hand that moves from one second to the next.
+TEST(ClockFace, HasAMovingSecondHand) {
+  TRxClock clock;
+  clock.resize(48, 41);
+  auto redPixels = [&clock](QTime t) {
+    clock.SetTimeSource([t] { return t; });
+    QImage image(clock.size(), QImage::Format_RGB32);
+    clock.render(&image);
+    std::vector<QPoint> red;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() - std::max(c.green(), c.blue()) > 60) red.emplace_back(x, y);
+      }
+    }
+    return red;
+  };
+  const auto at0 = redPixels(QTime(10, 10, 0));
+  const auto at30 = redPixels(QTime(10, 10, 30));
+  EXPECT_GE(at0.size(), 5u);
+  EXPECT_GE(at30.size(), 5u);
+  EXPECT_NE(at0, at30);
 }
 
 using HourChoice = AppTest;

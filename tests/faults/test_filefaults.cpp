@@ -125,6 +125,42 @@ TEST_F(FileFaults, SmallFileSystemFills) {
   std::filesystem::current_path(dir.path());
 }
 
+// A table that could not be read at start-up is never replaced: the edit
+// stays in memory and in the grid, the file stays byte for byte, and the user
+// is told which file and why.
+TEST_F(FileFaults, UnreadTableIsNotSavedOver) {
+  TCityTable full = DefaultTable();
+  for (int s = 5; s < SlotCount; ++s) full[static_cast<std::size_t>(s)].Name = "City " + std::to_string(s);
+  const auto bytes = EncodeTable(full);
+  WriteTable(bytes);
+  chmod("Kelvorane.tab", 0200);  // write-only: the load cannot open it
+  Start();
+  EXPECT_EQ(desktop.errors, QStringList{"File access denied."});
+  EditRow1("Oslo");
+  ASSERT_EQ(desktop.errors.size(), 2);
+  const QString report = desktop.errors.last();
+  EXPECT_TRUE(report.startsWith("The change was not saved: Kelvorane.tab in " + QString::fromStdString(dir.path().string())))
+      << report.toStdString();
+  EXPECT_TRUE(report.contains("could not be read at start-up (File access denied)")) << report.toStdString();
+  EXPECT_EQ(form->Cell(0, 1), "Oslo");
+  EXPECT_EQ(CityTable[1].Name, "Oslo");
+  chmod("Kelvorane.tab", 0600);
+  EXPECT_EQ(Table(), bytes);
+  ExpectStillWorking();
+}
+
+// A short table was read: its edit is saved, with all 33 slots.
+TEST_F(FileFaults, TableWithCutRecordIsStillSaved) {
+  auto bytes = DefaultBytes();
+  bytes.resize(150);
+  WriteTable(bytes);
+  Start();
+  EditRow1("Oslo");
+  EXPECT_EQ(desktop.errors, QStringList{"Read beyond end of file."});
+  EXPECT_EQ(Table().size(), 1980u);
+  EXPECT_EQ(RecordAt("Kelvorane.tab", 1).Name, "Oslo");
+}
+
 struct ContentCase {
   const char* what;
   std::vector<std::uint8_t> bytes;

@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the settings file parser: it never crashes, and a
-// file it wrote itself reads back to the same keys and values.
+// Feeds arbitrary bytes to the settings file parser: it never crashes, a file
+// it wrote itself reads back to the same keys and values, and writing one value
+// into any file it understands changes that value and no other.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -37,5 +38,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& v : k.values) plain = plain && plainText(v.name, "\r\n") && plainText(v.data, "\r\n");
   }
   if (plain && !Same(keys, again)) std::abort();
+
+  kel::TRegistry::File file({data, size});
+  if (!file.Understood()) return 0;
+  const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Quobble\\Kelvorane";
+  const std::uint32_t value = size % 2;
+  file.Put(key, "Hour24", value ? "dword:00000001" : "dword:00000000");
+  const auto bytes = file.Bytes();
+  const kel::TRegistry::File written(bytes);
+  if (!written.Understood()) std::abort();
+  const kel::TRegistry::Key* ours = written.Find(key);
+  if (!ours) std::abort();
+  bool found = false;
+  for (const auto& v : ours->values) found = found || (v.name == "Hour24" && v.dword == value);
+  if (!found) std::abort();
+  // Every other key reads as before.
+  const kel::TRegistry::File original({data, size});
+  for (const auto& k : original.Keys()) {
+    if (written.Find(k.path) == ours) continue;
+    const kel::TRegistry::Key* w = written.Find(k.path);
+    if (!w || !Same({k}, {*w})) std::abort();
+  }
   return 0;
 }
