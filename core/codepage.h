@@ -12,6 +12,9 @@ namespace kel {
 std::string Cp1252ToUtf8(std::string_view cp1252);
 std::string Utf8ToCp1252(std::string_view utf8);
 
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 // Whether a name can hold the character: Windows-1252 has a byte for it.
 bool Cp1252Holds(char32_t codePoint);
 
