@@ -13,7 +13,7 @@ source "$here/measure.sh"
 
 work=$(mktemp -d)
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; pkill -f "dbus-daemon.*$work" 2>/dev/null; stop_session; rm -rf "$work"' EXIT
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; stop_session; rm -rf "$work"' EXIT
 start_session "$work"
 mkdir -p "$work/run" "$work/home"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"

@@ -17,6 +17,33 @@ calls=openat,write,fchmod,fsync,close,rename,unlink,unlinkat,getdents64
 strace -o trace -e trace=$calls "$helper" save table new 2>/dev/null
 cp old.bytes table/Kelvorane.tab
 
+# Durability, on the real system calls of that save: the new file is created
+# private (0600), written whole, given its final mode and synced, and only
+# then renamed over the table; the directory is synced after the rename.
+order=$(awk '
+  /^write\(2, "saving/ { started = 1; next }
+  !started { next }
+  /^openat\(.*\.new-.*O_CREAT/ {
+    if ($0 !~ /, 0600\) = [0-9]+$/) { print "new file not created 0600: " $0; exit }
+    tmp = $NF; stage = "created"; next
+  }
+  stage == "created" && $0 ~ "^write\\(" tmp "," { written += $NF; next }
+  stage == "created" && $0 ~ "^fchmod\\(" tmp "," { moded = 1; next }
+  stage == "created" && $0 ~ "^fsync\\(" tmp "\\)" {
+    if (written != 1980) { print "synced after " written " bytes"; exit }
+    if (!moded) { print "synced before the final mode was set"; exit }
+    stage = "synced"; next
+  }
+  /^rename\(/ {
+    if (stage != "synced") { print "renamed before the new file was synced"; exit }
+    stage = "renamed"; next
+  }
+  stage == "renamed" && /^openat\(.*O_DIRECTORY/ { dirfd = $NF; next }
+  stage == "renamed" && dirfd != "" && $0 ~ "^fsync\\(" dirfd "\\)" { stage = "done"; next }
+  END { if (stage == "done") print "ok"; else if (stage != "") print "stopped at: " stage }' trace)
+[ "$order" = ok ] || fail "save order: ${order:-no save traced}"
+echo "save order: written, mode set, synced, renamed, directory synced"
+
 # The save's steps: every traced call after the marker, with its ordinal
 # among all calls of that name.
 steps=$(awk -v FS='(' '

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The real program, off screen, against table files that are not what they
+# seem, a file-size limit and signals during start-up. Each case starts the
+# program in a directory of its own, waits for what it reports on standard
+# error, sends SIGTERM and checks that it ends cleanly, leaving the files as
+# they were.
+# Usage: test_program.sh PROGRAM
+set -euo pipefail
+program=$(realpath "$1")
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export QT_QPA_PLATFORM=offscreen HOME="$work/home" XDG_CONFIG_HOME="$work/home/config"
+passed=0
+fail() {
+  echo "FAIL: $case: $*"
+  cat "$run/log" 2>/dev/null || true
+  exit 1
+}
+
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+# new_case NAME: a fresh current directory for the program.
+new_case() {
+  case=$1
+  run="$work/$case"
+  mkdir -p "$run" "$XDG_CONFIG_HOME"
+  rm -rf "$XDG_CONFIG_HOME/Quobble"
+  echo "== $case"
+}
+# start [PREFIX...]: runs the program (behind PREFIX, such as a limit) in $run.
+start() {
+  (cd "$run" && exec "$@" "$program") >"$run/log" 2>&1 &
+  pid=$!
+}
+reported() { grep -qF "kelvorane: $1" "$run/log"; }
+running() { kill -0 "$pid" 2>/dev/null; }
+gone() { ! running; }
+# Waits for the report, checks the program is alive, ends it with SIGTERM.
+expect_report_then_term() {
+  wait_for 20 reported "$1" || fail "no report \"$1\""
+  sleep 0.3
+  running || fail "the program died after \"$1\""
+  kill -TERM "$pid"
+  wait_for 10 gone || fail "SIGTERM did not end the program"
+  local status=0
+  wait "$pid" || status=$?
+  pid=
+  [ "$status" = 0 ] || fail "exit status $status"
+  passed=$((passed + 1))
+}
+
+new_case fifo_is_never_waited_on
+mkfifo -m 444 "$run/Kelvorane.tab"
+start
+expect_report_then_term "File access denied"
+[ -p "$run/Kelvorane.tab" ] || fail "the FIFO was replaced"
+
+new_case link_to_a_device_is_never_replaced
+if mknod "$run/null" c 1 3 2>/dev/null; then target=null; else target=/dev/null; fi
+ln -s "$target" "$run/Kelvorane.tab"
+start
+expect_report_then_term "File access denied"
+[ -c "$run/Kelvorane.tab" ] && [ "$(readlink "$run/Kelvorane.tab")" = "$target" ] || fail "the link or its device changed"
+[ "$(find "$run" -type f ! -name log)" = "" ] || fail "files left: $(ls "$run")"
+
+new_case signal_ends_a_start_up_box
+head -c 100 /dev/zero >"$run/Kelvorane.tab"
+start
+expect_report_then_term "Read beyond end of file"
+cmp -s "$run/Kelvorane.tab" <(head -c 100 /dev/zero) || fail "the table changed"
+grep -q '^"Hour24"=dword:00000001$' "$XDG_CONFIG_HOME/Quobble/Kelvorane.reg" || fail "start-up did not go on to the settings"
+
+# The limit's signal would kill the program; it is turned into an error. The
+# signal is reset to its default here, whatever the test runner set.
+new_case file_size_limit_is_a_full_disk
+start env --default-signal=XFSZ bash -c 'ulimit -f 1 && exec "$0"'
+expect_report_then_term "Disk full"
+[ "$(ls "$run")" = log ] || fail "files left: $(ls "$run")"
+
+echo "$passed passed, 0 failed"
