@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The real program in a real X session when things go wrong around it: a
+# table file that cannot be read at start-up, a second signal while a shutdown
+# error box is open, and an X server that dies under it.
+# Usage: test_hostile.sh PROGRAM ARTEFACT_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$(realpath "$1")
+artefacts=$2
+source "$here/xsession.sh"
+
+work=$(mktemp -d)
+kel_pid=
+launcher=
+cleanup() {
+  [ -n "$kel_pid" ] && kill -KILL "$kel_pid" 2>/dev/null
+  [ -n "$launcher" ] && kill -KILL "$launcher" 2>/dev/null
+  stop_session
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  mkdir -p "$artefacts"
+  xwd -root -silent 2>/dev/null | convert xwd:- "$artefacts/hostile-failure.png" 2>/dev/null || true
+  cat "$work/kelvorane.log" 2>/dev/null || true
+  exit 1
+}
+step() { echo "== $*"; }
+passed=0
+
+start_session "$work"
+mkdir -p "$work/home" "$work/run"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config"
+settings="$XDG_CONFIG_HOME/Quobble/Kelvorane.reg"
+table="$work/run/Kelvorane.tab"
+
+# start_program [PREFIX...]: the program in the run directory, behind PREFIX
+# (strace, say); kel_pid is the program itself.
+start_program() {
+  (cd "$work/run" && exec "$@" "$program") >"$work/kelvorane.log" 2>&1 &
+  launcher=$!
+  if [ $# -eq 0 ]; then
+    kel_pid=$launcher
+  else
+    wait_for 10 pgrep -P "$launcher" -x kelvorane || fail "program did not start under $1"
+    kel_pid=$(pgrep -P "$launcher" -x kelvorane)
+  fi
+  wait_for 15 tray_icon || fail "icon not embedded"
+}
+program_gone() { ! kill -0 "$kel_pid" 2>/dev/null; }
+reported() { grep -qF "kelvorane: $1" "$work/kelvorane.log"; }
+end_program() {
+  kill -TERM "$kel_pid"
+  wait_for 10 program_gone || fail "SIGTERM did not end the program"
+  wait "$launcher" 2>/dev/null || true
+  kel_pid= launcher=
+}
+show_window() {
+  click_icon 1
+  wait_for 5 main_window_viewable || fail "window did not show"
+  sleep 0.3
+}
+# Presses Enter in the program's message box (visible, titled "Kelvorane",
+# not the main window).
+box_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '^Kelvorane$' 2>/dev/null); do
+    [ "$(xwininfo -id "$id" | awk '/Width:/ {print $NF}')" != 265 ] && { echo "$id"; return 0; }
+  done
+  return 1
+}
+answer_box() {
+  wait_for 10 box_window || fail "no message box"
+  local id
+  id=$(box_window)
+  xdotool windowactivate --sync "$id" 2>/dev/null || true
+  xdotool key Return
+  wait_for 5 sh -c '! xwininfo -id '"$id"' | grep -q IsViewable' || fail "the box stayed"
+}
+at() { xdotool mousemove $((751 + $1)) $((391 + $2)) "${@:3}"; }
+choose_12hr() { at $((204 + 8)) $((116 + 8)) click 1; sleep 0.3; }
+
+step "first start makes the table"
+start_program
+wait_for 10 test -s "$table" || fail "no table"
+end_program
+
+step "a table the start-up could not read is not saved over by an edit"
+before=$(md5sum <"$table")
+start_program strace -o /dev/null -P Kelvorane.tab -P "$table" -e trace=openat -e inject=openat:error=EIO:when=1
+wait_for 10 reported "I/O error 5" || fail "the failed read was not reported"
+answer_box
+show_window
+row2=$((142 + 17 + 16 + 8))
+at 60 "$row2" click --repeat 2 --delay 80 1
+sleep 0.3
+at 60 $((88 + 66)) click 1
+xdotool key ctrl+a && xdotool type --delay 20 "Oslo"
+at 144 $((88 + 220)) click 1  # OK
+wait_for 5 reported "The change was not saved: Kelvorane.tab in $work/run could not be read at start-up (I/O error 5)" ||
+  fail "the refused save was not reported"
+[ "$(md5sum <"$table")" = "$before" ] || fail "the unread table was replaced"
+answer_box
+end_program
+passed=$((passed + 1))
+
+step "a second SIGTERM ends a shutdown error box at once"
+start_program
+show_window
+choose_12hr
+chmod 444 "$settings"
+kill -TERM "$kel_pid"
+wait_for 10 reported "Failed to set data for 'Hour24'" || fail "the failed save at exit was not reported"
+sleep 0.5
+kill -0 "$kel_pid" 2>/dev/null || fail "the program ended without showing the box"
+kill -TERM "$kel_pid"
+wait_for 3 program_gone || fail "the second SIGTERM did not end the program"
+status=0
+wait "$launcher" || status=$?
+kel_pid= launcher=
+[ "$status" = 143 ] || fail "exit status $status after the second SIGTERM"
+grep -q '^"Hour24"=dword:00000001$' "$settings" || fail "the read-only settings file changed"
+chmod 644 "$settings"
+passed=$((passed + 1))
+
+step "the 12/24 choice is kept when the X server dies"
+start_program
+show_window
+choose_12hr
+xvfb_pid=${session_pids[0]}
+kill -KILL "$xvfb_pid"
+wait_for 10 program_gone || fail "the program outlived its display"
+wait "$launcher" 2>/dev/null || true
+kel_pid= launcher=
+grep -q '^"Hour24"=dword:00000000$' "$settings" || fail "12hr lost with the display"
+passed=$((passed + 1))
+
+echo "$passed passed, 0 failed"
