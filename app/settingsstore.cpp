@@ -30,6 +30,12 @@ std::string Folded(std::string_view s) {
   return out;
 }
 
+bool SameName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
 std::string Quote(const std::string& s) {
   std::string out = "\"";
   for (char c : s) {
@@ -96,15 +102,20 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-// One pass over the lines, with a map per level, so that a file of many keys
-// and values reads in linear time.
-std::vector<TRegistry::Key> ParseLines(const std::vector<std::string>& lines, bool& sawHeader) {
+// One pass over the lines, with one map for the keys and one for the values,
+// so that a file of many keys and values reads in linear time. Fills index
+// with the folded path of each key.
+std::vector<TRegistry::Key> ParseLines(const std::vector<std::string>& lines, bool& sawHeader,
+                                       std::unordered_map<std::string, std::size_t>& keyIndex) {
   std::vector<TRegistry::Key> keys;
-  std::vector<std::vector<bool>> gone;  // values deleted or overridden, per key
-  std::unordered_map<std::string, std::size_t> keyIndex;
-  std::vector<std::unordered_map<std::string, std::size_t>> valueIndex;
+  keyIndex.clear();
+  // Values are looked up by a scan while a key has few, and through a map of
+  // their folded names once it has many, so no key costs more than linear time.
+  constexpr std::size_t ScanLimit = 16;
+  std::unordered_map<std::size_t, std::unordered_map<std::string, std::size_t>> valueIndex;
   std::size_t current = SIZE_MAX;
   bool first = true;
+  bool anyGone = false;
   sawHeader = false;
 
   auto handle = [&](std::string_view l, std::size_t firstLine, std::size_t lineCount) {
@@ -120,13 +131,9 @@ std::vector<TRegistry::Key> ParseLines(const std::vector<std::string>& lines, bo
     if (l.front() == '[') {
       current = SIZE_MAX;
       if (l.back() != ']' || l.size() < 3 || l[1] == '-') return;  // deletions are not applied
-      const std::string path(l.substr(1, l.size() - 2));
+      const std::string_view path = l.substr(1, l.size() - 2);
       auto [it, added] = keyIndex.try_emplace(Folded(path), keys.size());
-      if (added) {
-        keys.push_back(TRegistry::Key{path, {}, 0});
-        gone.emplace_back();
-        valueIndex.emplace_back();
-      }
+      if (added) keys.push_back(TRegistry::Key{std::string(path), {}, 0});
       current = it->second;
       keys[current].insertAt = firstLine + lineCount;
       return;
@@ -142,20 +149,40 @@ std::vector<TRegistry::Key> ParseLines(const std::vector<std::string>& lines, bo
     if (i >= l.size() || l[i] != '=') return;
     TRegistry::Key& key = keys[current];
     key.insertAt = firstLine + lineCount;
-    auto& index = valueIndex[current];
-    const std::string folded = Folded(name);
-    if (auto it = index.find(folded); it != index.end()) {  // the last of duplicates wins
-      gone[current][it->second] = true;
-      index.erase(it);
+    auto& values = key.values;
+    const auto big = valueIndex.find(current);
+    std::size_t found = SIZE_MAX;
+    std::string folded;
+    if (big != valueIndex.end()) {
+      folded = Folded(name);
+      if (auto it = big->second.find(folded); it != big->second.end()) {
+        found = it->second;
+        big->second.erase(it);
+      }
+    } else {
+      for (std::size_t v = 0; v < values.size() && found == SIZE_MAX; ++v) {
+        if (values[v].lineCount != 0 && SameName(values[v].name, name)) found = v;
+      }
+    }
+    if (found != SIZE_MAX) {  // the last of duplicates wins
+      values[found].lineCount = 0;  // dropped below
+      anyGone = true;
     }
     std::string data(l.substr(i + 1));
     if (data == "-") return;
-    index.emplace(folded, key.values.size());
+    if (big != valueIndex.end()) {
+      big->second.emplace(std::move(folded), values.size());
+    } else if (values.size() == ScanLimit) {
+      auto& index = valueIndex[current];
+      for (std::size_t v = 0; v < values.size(); ++v) {
+        if (values[v].lineCount != 0) index.emplace(Folded(values[v].name), v);
+      }
+      index.emplace(Folded(name), values.size());
+    }
     TRegistry::Value v = ParseValue(std::move(name), std::move(data));
     v.firstLine = firstLine;
     v.lineCount = lineCount;
-    key.values.push_back(std::move(v));
-    gone[current].push_back(false);
+    values.push_back(std::move(v));
   };
 
   // hex data may continue over lines ending in a backslash
@@ -180,15 +207,8 @@ std::vector<TRegistry::Key> ParseLines(const std::vector<std::string>& lines, bo
   }
   if (!logical.empty()) handle(logical, start, lines.size() - start);
 
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    std::size_t kept = 0;
-    auto& values = keys[k].values;
-    for (std::size_t v = 0; v < values.size(); ++v) {
-      if (gone[k][v]) continue;
-      if (kept != v) values[kept] = std::move(values[v]);
-      ++kept;
-    }
-    values.resize(kept);
+  if (anyGone) {
+    for (auto& key : keys) std::erase_if(key.values, [](const TRegistry::Value& v) { return v.lineCount == 0; });
   }
   return keys;
 }
@@ -296,7 +316,7 @@ TRegistry::File::File(std::span<const std::uint8_t> bytes) {
   understood_ = blank || sawHeader_ || !keys_.empty();
 }
 
-void TRegistry::File::Reparse() { keys_ = ParseLines(lines_, sawHeader_); }
+void TRegistry::File::Reparse() { keys_ = ParseLines(lines_, sawHeader_, index_); }
 
 std::vector<std::uint8_t> TRegistry::File::Bytes() const {
   std::vector<std::uint8_t> out;
@@ -316,9 +336,8 @@ std::vector<std::uint8_t> TRegistry::File::Bytes() const {
 }
 
 const TRegistry::Key* TRegistry::File::Find(const std::string& keyPath) const {
-  const std::string folded = Folded(keyPath);
-  auto it = std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return Folded(k.path) == folded; });
-  return it == keys_.end() ? nullptr : &*it;
+  const auto it = index_.find(Folded(keyPath));
+  return it == index_.end() ? nullptr : &keys_[it->second];
 }
 
 // Adds a line before line `at`, ending the line above first when it has no

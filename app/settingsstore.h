@@ -6,6 +6,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kel {
@@ -98,6 +99,7 @@ class TRegistry {
     std::vector<std::string> lines_;  // UTF-8, each with its own line end
     std::string eol_ = "\n";          // for lines that are added
     std::vector<Key> keys_;
+    std::unordered_map<std::string, std::size_t> index_;  // folded key path -> keys_
     bool sawHeader_ = false;
     bool understood_ = true;
   };

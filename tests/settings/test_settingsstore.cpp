@@ -90,6 +90,15 @@ TEST_P(Edits, WriteHour24) {
 const std::string H = "Windows Registry Editor Version 5.00\n\n";
 const std::string K = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quobble\\Kelvorane]\n";
 
+// Forty values, with Hour24 twice among them.
+std::string ManyValues(const std::string& lastHour24) {
+  std::string text;
+  for (int v = 0; v < 40; ++v) {
+    text += v == 3 ? "\"Hour24\"=dword:00000001\n" : v == 35 ? lastHour24 : "\"V" + std::to_string(v) + "\"=\"x\"\n";
+  }
+  return text;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, Edits,
     testing::Values(
@@ -105,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"last_duplicate_replaced", H + K + "\"Hour24\"=dword:1\n\"Hour24\"=dword:2\n",
                  H + K + "\"Hour24\"=dword:1\n\"Hour24\"=dword:00000000\n"},
         EditCase{"after_a_deletion", H + K + "\"Hour24\"=-\n", H + K + "\"Hour24\"=-\n\"Hour24\"=dword:00000000\n"},
+        EditCase{"last_duplicate_among_many", H + K + ManyValues("\"HOUR24\"=dword:00000005\n"),
+                 H + K + ManyValues("\"Hour24\"=dword:00000000\n")},
         EditCase{"junk_lines_kept", H + "\x01\xff junk\n" + K + "not a value\n",
                  H + "\x01\xff junk\n" + K + "\"Hour24\"=dword:00000000\nnot a value\n"}),
     [](const testing::TestParamInfo<EditCase>& param) { return std::string(param.param.what); });
