@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QScreen>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QShortcut>
 #include <QValidator>
 #include <filesystem>
@@ -117,6 +119,7 @@ TForm1::TForm1(TrayService& tray, TForm1Seams seams, QWidget* parent)
   grid->setTextElideMode(Qt::ElideNone);
   grid->setCurrentCell(0, 0);
   ui->EditCityName->setValidator(new StorableNameValidator(ui->EditCityName));
+  ui->PopupMenu1->setFont(font());  // the window's, not the desktop's menu font
 
   BindEvents();
   Guarded([this] { FormCreate(); });
@@ -144,6 +147,10 @@ void TForm1::BindEvents() {
          if (row >= 0 && row != previousRow) f->StringGrid1SelectCell(row + 1);
        });
   Bind(ui->StringGrid1, &QTableWidget::cellDoubleClicked, this, &TForm1::SpBtnEditClick);
+  // Only the left button selects a row, and Enter on a row opens it as a
+  // double-click does.
+  ui->StringGrid1->viewport()->installEventFilter(this);
+  ui->StringGrid1->installEventFilter(this);
   Bind(ui->SpBtnSetup, &QToolButton::clicked, this, &TForm1::SpBtnSetupClick);
   Bind(ui->SpBtnEdit, &QToolButton::clicked, this, &TForm1::SpBtnEditClick);
   Bind(ui->RadioGroupDst, &TRadioGroup::ItemIndexChanged, this, &TForm1::RadioGroupDstClick);
@@ -221,6 +228,30 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) { ui->PopupMenu1->exec(event->globalPos()); }
 
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  QTableWidget* grid = ui->StringGrid1;
+  if (watched == grid->viewport()) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return true;
+        break;
+      case QEvent::MouseMove:
+        if (!(static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) return true;
+        break;
+      default: break;
+    }
+  } else if (watched == grid && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && grid->currentRow() >= 0) {
+      Guarded([this] { SpBtnEditClick(); });
+      return true;
+    }
+  }
+  return TTrayIconForm::eventFilter(watched, event);
+}
+
 void TForm1::FormShow() {
   Timer1.start();
   RefreshTimes();
@@ -244,6 +275,7 @@ void TForm1::SlideIn() {
   if (!isVisible()) KeepOffTaskbar(this);
   show();
   BringToForeground();
+  ui->StringGrid1->setFocus(Qt::ActiveWindowFocusReason);  // first in the Tab order
   while (y > target) {
     y -= SlideStep;
     MoveTop(y);
@@ -275,6 +307,15 @@ void TForm1::SetCell(int column, int row, const QString& text) {
   }
 }
 
+// What a screen reader says for a mark cell: words instead of "*" or " " (an
+// empty text would make it fall back to the drawn one). A row without a time
+// has nothing to say.
+void TForm1::SetMarkReading(int row, std::optional<bool> daylightSaving) {
+  ui->StringGrid1->item(row - 1, 3)->setData(
+      Qt::AccessibleTextRole,
+      daylightSaving ? QVariant(*daylightSaving ? "daylight saving" : "standard time") : QVariant());
+}
+
 void TForm1::InitGrid() {
   for (int c = 0; c < GridColumns; ++c) SetCell(c, 0, Titles[c]);
   for (int s = 1; s <= LastListedSlot(CityCount); ++s) SetCell(0, s, NameText(CityTable[static_cast<std::size_t>(s)]));
@@ -290,6 +331,7 @@ void TForm1::RefreshTimes() {
     SetCell(1, row.Slot, QString::fromStdString(row.Day));
     SetCell(2, row.Slot, QString::fromStdString(row.TimeText));
     SetCell(3, row.Slot, QString::fromStdString(row.Mark));
+    SetMarkReading(row.Slot, row.Mark == "*");
   }
 }
 
@@ -363,6 +405,7 @@ void TForm1::BtnEditOkClick() {
   if (EditIndex > 0) {
     SetCell(0, EditIndex, NameText(e));
     for (int c = 1; c < GridColumns; ++c) SetCell(c, EditIndex, QString());
+    SetMarkReading(EditIndex, std::nullopt);
   }
   FormShow();
   SaveEditedTable();

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cityentry.h"
@@ -93,10 +94,12 @@ class TForm1 : public TTrayIconForm {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BindEvents();
   void SetCell(int column, int row, const QString& text);
+  void SetMarkReading(int row, std::optional<bool> daylightSaving);
   void MoveTop(int top);
   QRect ScreenRect() const;
 

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QScreen>
 
+#include "accessibility.h"
+
 namespace kel {
 namespace {
 
@@ -55,6 +57,7 @@ void InitResources() {
     InitKelvoraneResource();
     QFont::insertSubstitutions("MS Sans Serif", {"Microsoft Sans Serif", "Liberation Sans", "Arimo", "Arial"});
     QFont::insertSubstitutions("Arial Narrow", {"Liberation Sans Narrow", "Arial", "Liberation Sans"});
+    InstallAccessibility();
     return true;
   }();
   (void)done;

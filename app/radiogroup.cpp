@@ -13,10 +13,20 @@ QButtonGroup& TRadioGroup::Items() const {
     int id = 0;
     for (QRadioButton* b : findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) group_->addButton(b, id++);
     connect(group_, &QButtonGroup::idToggled, self, [self](int item, bool on) {
+      self->UpdateTabStop();
       if (on) emit self->ItemIndexChanged(item);
     });
+    self->UpdateTabStop();
   }
   return *group_;
+}
+
+// The group is one stop in the Tab order: the selected button, or the first
+// when none is; the arrow keys move between the buttons.
+void TRadioGroup::UpdateTabStop() const {
+  QAbstractButton* stop = group_->checkedButton();
+  if (!stop && !group_->buttons().isEmpty()) stop = group_->buttons().first();
+  for (QAbstractButton* b : group_->buttons()) b->setFocusPolicy(b == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void TRadioGroup::showEvent(QShowEvent* event) {

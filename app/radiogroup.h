@@ -26,6 +26,7 @@ class TRadioGroup : public QGroupBox {
 
  private:
   QButtonGroup& Items() const;
+  void UpdateTabStop() const;
 
   mutable QButtonGroup* group_ = nullptr;
 };

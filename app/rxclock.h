@@ -15,6 +15,7 @@ class TRxClock : public QWidget {
 
   void SetTimeSource(std::function<QTime()> source);
   bool IsTicking() const { return timer_.isActive(); }
+  QTime CurrentTime() const { return now_(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
