@@ -1,25 +1,43 @@
 #include "about.h"
 
-#include <QGuiApplication>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
+#include <cmath>
 
 #include "desktop.h"
 #include "ui_about.h"
+#include "x11window.h"
 
 namespace kel {
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TAboutBox>()) {
   InitResources();
   ui->setupUi(this);
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  SetDialogBorder(this);
   setFixedSize(289, 172);
+  FitText(ui->Email);
+  FitText(ui->Author);
   connect(ui->BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect r(QPoint(), size());
-    r.moveCenter(screen->geometry().center());
-    move(r.topLeft());
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  CentreOnScreen(this);
+}
+
+// A read-only field shows its whole text: when it is wider than the field,
+// the letters move a little closer together.
+void TAboutBox::FitText(QLineEdit* field) {
+  constexpr int InnerMargins = 2 * 2 + 1;  // the line edit's own, and room for its cursor
+  const int room = field->width() - InnerMargins;
+  const int wide = QFontMetrics(field->font()).horizontalAdvance(field->text());
+  if (wide > room) {
+    QFont f = field->font();
+    f.setLetterSpacing(QFont::PercentageSpacing, std::floor(100.0 * room / wide));
+    field->setFont(f);
   }
+  field->setCursorPosition(0);
 }
 
 TAboutBox::~TAboutBox() = default;

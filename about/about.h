@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <memory>
 
+class QLineEdit;
+
 namespace Ui {
 class TAboutBox;
 }
@@ -17,7 +19,12 @@ class TAboutBox : public QDialog {
 
   Ui::TAboutBox& Form() { return *ui; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  static void FitText(QLineEdit* field);
+
   std::unique_ptr<Ui::TAboutBox> ui;
 };
 

@@ -1,5 +1,6 @@
 #include "desktop.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
@@ -9,18 +10,28 @@
 #include <QScreen>
 
 #include "accessibility.h"
+#include "x11window.h"
 
 namespace kel {
 namespace {
 
-void CentreOnScreen(QMessageBox& box) {
-  box.adjustSize();
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect r = box.frameGeometry();
-    r.moveCenter(screen->geometry().center());
-    box.move(r.topLeft());
+// A message box in the program's own look: the window's font, plain text
+// buttons, a close button as its only window button, centred frame and all.
+class Box final : public QMessageBox {
+ public:
+  Box(Icon icon, const QString& title, const QString& text, StandardButtons buttons = NoButton)
+      : QMessageBox(icon, title, text, buttons) {
+    setFont(WindowFont());
+    SetDialogBorder(this);
   }
-}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    for (QAbstractButton* b : buttons()) b->setIcon(QIcon());
+    QMessageBox::showEvent(event);
+    CentreOnScreen(this);
+  }
+};
 
 bool boxesShown = true;
 
@@ -79,6 +90,13 @@ void CloseOpenBoxes() {
 }
 
 Desktop& TheDesktop() { return *current; }
+
+QFont WindowFont() { return QFont("MS Sans Serif", 8); }
+
+void SetDialogBorder(QWidget* dialog) {
+  dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint);
+}
 void SetDesktop(Desktop* desktop) { current = desktop ? desktop : &realDesktop; }
 
 QString ErrorBoxText(const QString& what) {
@@ -87,14 +105,14 @@ QString ErrorBoxText(const QString& what) {
 }
 
 std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text) {
-  auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, ApplicationTitle,
-                                           ErrorBoxText(text), QMessageBox::Ok);
+  std::unique_ptr<QMessageBox> box =
+      std::make_unique<Box>(QMessageBox::Critical, ApplicationTitle, ErrorBoxText(text), QMessageBox::Ok);
   box->setObjectName("ErrorBox");
   return box;
 }
 
 std::unique_ptr<QMessageBox> MakeConfirmBox(const QString& question) {
-  auto box = std::make_unique<QMessageBox>(QMessageBox::Question, "Confirm", question);
+  std::unique_ptr<QMessageBox> box = std::make_unique<Box>(QMessageBox::Question, "Confirm", question);
   box->setObjectName("ConfirmBox");
   QPushButton* yes = box->addButton(QMessageBox::Yes);
   QPushButton* no = box->addButton(QMessageBox::No);
@@ -102,13 +120,11 @@ std::unique_ptr<QMessageBox> MakeConfirmBox(const QString& question) {
   no->setText("&No");
   box->setDefaultButton(yes);
   box->setEscapeButton(no);
-  CentreOnScreen(*box);
   return box;
 }
 
 std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text) {
-  auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, ApplicationTitle, text,
-                                           QMessageBox::Ok);
+  std::unique_ptr<QMessageBox> box = std::make_unique<Box>(QMessageBox::NoIcon, ApplicationTitle, text, QMessageBox::Ok);
   box->setObjectName("MessageBox");
   return box;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 class QMessageBox;
+class QWidget;
 
 namespace kel {
 
@@ -41,6 +43,14 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text);
 // (with metric-compatible stand-ins where the originals are missing).
 // Every window calls it before building its form; it runs once.
 void InitResources();
+
+// The font the windows are drawn in ("MS Sans Serif" 8 pt, or its stand-in),
+// for the boxes and menus that would otherwise take the desktop's.
+QFont WindowFont();
+
+// A fixed dialog's border: a title and a close button, nothing to minimise,
+// maximise or resize.
+void SetDialogBorder(QWidget* dialog);
 
 // An error's text as the box shows it: a full stop is added when the last
 // character sorts after '.'.

@@ -1,29 +1,94 @@
 #include "x11window.h"
 
 #include <QGuiApplication>
+#include <QMargins>
+#include <QScreen>
+#include <QWindow>
 #include <QWidget>
 
 #ifdef KELVORANE_HAVE_XCB
 #include <xcb/xcb.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #endif
 
 namespace kel {
 
+#ifdef KELVORANE_HAVE_XCB
+namespace {
+
+xcb_connection_t* X11Connection() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* r =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(r);
+  return a;
+}
+
+// The frame the window manager will put around the window (left, right,
+// top, bottom), asked for before mapping; empty when it does not answer.
+std::optional<QMargins> RequestedFrameExtents(xcb_connection_t* c, xcb_window_t window) {
+  static const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+  static const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = window;
+  ev.type = request;
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&ev));
+  xcb_flush(c);
+  // The answer is a property on the window; a window manager sets it at once.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    const bool found = r && r->format == 32 && xcb_get_property_value_length(r) == 16;
+    if (found) {
+      const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+      const QMargins m(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
+      std::free(r);
+      return m;
+    }
+    std::free(r);
+    usleep(2000);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+#endif
+
+void CentreOnScreen(QWidget* window) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+#ifdef KELVORANE_HAVE_XCB
+  if (xcb_connection_t* c = X11Connection()) {
+    if (auto asked = RequestedFrameExtents(c, static_cast<xcb_window_t>(window->winId()))) frame = *asked;
+  }
+#endif
+  const QRect area = screen->geometry();
+  const QSize outer = window->size().grownBy(frame);
+  const QPoint frameTopLeft(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+  window->setGeometry(QRect(frameTopLeft + QPoint(frame.left(), frame.top()), window->size()));
+}
+
 void KeepOffTaskbar(QWidget* window) {
 #ifdef KELVORANE_HAVE_XCB
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* c = X11Connection();
   if (!c) return;
-  auto atom = [c](const char* name) {
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(r);
-    return a;
-  };
+  auto atom = [c](const char* name) { return Atom(c, name); };
   // Asked of the server once; every later show reuses them.
   static const xcb_atom_t netWmState = atom("_NET_WM_STATE");
   static const xcb_atom_t states[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};

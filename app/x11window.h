@@ -9,4 +9,10 @@ namespace kel {
 // when the window is hidden.
 void KeepOffTaskbar(QWidget* window);
 
+// Places a window about to be shown so that its whole frame, title bar
+// included, is centred on the primary screen. On X11 the window manager is
+// asked for the frame's size before the window is mapped; elsewhere (or when
+// the window manager does not say) the platform's known frame margins count.
+void CentreOnScreen(QWidget* window);
+
 }  // namespace kel

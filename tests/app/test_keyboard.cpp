@@ -5,7 +5,11 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include "about.h"
@@ -13,6 +17,7 @@
 #include "rxclock.h"
 #include "tablefile.h"
 #include "ui_Main.h"
+#include "ui_about.h"
 
 namespace kel::test {
 namespace {
@@ -109,6 +114,26 @@ TEST_F(Keyboard, EnterOnARowOpensTheEditor) {
   EXPECT_FALSE(ui().PanelEdit->isHidden());
   EXPECT_EQ(ui().PanelEditTitle->text(), "Edit Table Entry #2");
   EXPECT_EQ(ui().EditCityName->text(), "Rome");
+}
+
+// Captions and fields show their whole text within their fixed geometry.
+TEST_F(Keyboard, TextsFitTheirControls) {
+  Start();
+  for (QRadioButton* rb : {ui().rb24hr, ui().rb12hr}) {
+    rb->ensurePolished();
+    QStyleOptionButton opt;
+    opt.initFrom(rb);
+    opt.text = rb->text();
+    const QRect contents = rb->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, rb);
+    EXPECT_LE(contents.left() + rb->fontMetrics().horizontalAdvance(rb->text()), rb->width()) << rb->text().toStdString();
+    EXPECT_EQ(rb->size(), QSize(41, 17));
+  }
+  TAboutBox about;
+  for (QLineEdit* field : {about.Form().Email, about.Form().Author}) {
+    EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(field->text()), field->width() - 5) << field->text().toStdString();
+    EXPECT_EQ(field->cursorPosition(), 0);
+  }
+  EXPECT_EQ(about.Form().Email->geometry(), QRect(140, 107, 117, 18));
 }
 
 QAccessibleInterface* Accessible(QObject* o) { return QAccessible::queryAccessibleInterface(o); }

@@ -11,6 +11,7 @@
 #include "about.h"
 #include "fakes.h"
 #include "rxclock.h"
+#include "systemtime.h"
 #include "tablefile.h"
 #include "ui_Main.h"
 #include "ui_about.h"
@@ -226,6 +227,21 @@ TEST(ClockFace, HasAMovingSecondHand) {
   EXPECT_GE(at0.size(), 5u);
   EXPECT_GE(at30.size(), 5u);
   EXPECT_NE(at0, at30);
+}
+
+TEST(TimeSeparator, FromTheLocalesTimeFormat) {
+  struct Case {
+    const char *format, *separator;
+  } formats[] = {{"HH:mm", ":"}, {"H.mm", "."}, {"h:mm AP", ":"}, {"HH 'h' mm", ":"},
+                 {"HH'h'mm", "h"}, {"HH''mm", "'"}, {"mm:ss", ":"}, {"HHmm", ":"}};
+  for (const auto& c : formats) EXPECT_EQ(TimeSeparatorOf(c.format), c.separator) << c.format;
+  struct LocaleCase {
+    const char *name, *separator;
+  } locales[] = {{"de_DE", ":"}, {"fr_FR", ":"}, {"fi_FI", "."}, {"fr_CA", ":"}, {"en_US", ":"}};
+  for (const auto& c : locales) {
+    EXPECT_EQ(ZoneLocaleOf(QLocale(c.name)).TimeSeparator, c.separator)
+        << c.name << " " << QLocale(c.name).timeFormat(QLocale::ShortFormat).toStdString();
+  }
 }
 
 using HourChoice = AppTest;
