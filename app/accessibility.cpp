@@ -78,10 +78,12 @@ class WithoutDecoration final : public QAccessibleWidget {
   }
 };
 
-// The clock's current time, read when a screen reader asks for it.
+// The clock face, a picture to a screen reader (the desktop's accessibility
+// bus has no clock role), whose description is the time at the moment it is
+// read.
 class ClockAccessible final : public QAccessibleWidget {
  public:
-  explicit ClockAccessible(TRxClock* clock) : QAccessibleWidget(clock, QAccessible::Clock) {}
+  explicit ClockAccessible(TRxClock* clock) : QAccessibleWidget(clock, QAccessible::Graphic) {}
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value || t == QAccessible::Description) {
       return static_cast<TRxClock*>(widget())->CurrentTime().toString("HH:mm:ss");

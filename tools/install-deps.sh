@@ -17,6 +17,8 @@ packages=(
   desktop-file-utils dpkg-dev file
   # the desktop test session
   xvfb openbox trayer xdotool x11-utils x11-apps imagemagick dbus-x11
+  # what a screen reader reads: the accessibility bus and its Python client
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   # the peers measured in bench/
   gnome-clocks
   # the text viewer the readme command starts

@@ -163,7 +163,7 @@ TEST_F(Keyboard, NamesAndRoles) {
       {"rb12hr", QAccessible::RadioButton, "12hr"},
       {"SpBtnSetup", QAccessible::Button, "Local Setup"},
       {"SpBtnEdit", QAccessible::Button, "Edit City"},
-      {"RxClock1", QAccessible::Clock, "Clock"},
+      {"RxClock1", QAccessible::Graphic, "Clock"},
       {"EditCityName", QAccessible::EditableText, "City Name"},
       {"SpinEditCityHour", QAccessible::SpinBox, "Time Zone Offset hrs."},
       {"SpinEditCityMinute", QAccessible::SpinBox, "Time Zone Offset mins."},
