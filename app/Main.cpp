@@ -260,36 +260,44 @@ void TForm1::FormShow() {
 QRect TForm1::ScreenRect() const { return seams_.Screen(); }
 
 // Every position reaches the window system at once, without a trip through
-// the event loop.
-void TForm1::MoveTop(int top) {
-  move(x(), top);
+// the event loop. Both coordinates are given at each step: the left the
+// window manager last reported may be one it chose itself while placing the
+// window.
+void TForm1::MoveTo(int left, int top) {
+  move(left, top);
   QGuiApplication::sync();
 }
 
-void TForm1::SlideIn() {
+// The corner of the primary screen (its origin counts) where the window rests.
+QPoint TForm1::RestingPlace() const {
   const QRect screen = ScreenRect();
   const QSize outer = frameGeometry().size();
-  const int target = screen.height() - outer.height() - 16;
-  int y = screen.height();
-  move(screen.width() - outer.width() - 8, y);
+  return {screen.x() + screen.width() - outer.width() - 8, screen.y() + screen.height() - outer.height() - 16};
+}
+
+void TForm1::SlideIn() {
+  const QPoint rest = RestingPlace();
+  int y = ScreenRect().y() + ScreenRect().height();
+  MoveTo(rest.x(), y);
   if (!isVisible()) KeepOffTaskbar(this);
   show();
   BringToForeground();
   ui->StringGrid1->setFocus(Qt::ActiveWindowFocusReason);  // first in the Tab order
-  while (y > target) {
+  while (y > rest.y()) {
     y -= SlideStep;
-    MoveTop(y);
+    MoveTo(rest.x(), y);
   }
-  MoveTop(target);
+  MoveTo(rest.x(), rest.y());
 }
 
 void TForm1::AppDeactivate() {
   ui->PanelEdit->hide();
   Timer1.stop();
-  const int bottom = ScreenRect().height();
+  const int left = RestingPlace().x();
+  const int bottom = ScreenRect().y() + ScreenRect().height();
   for (int y = frameGeometry().top(); y < bottom;) {
     y += SlideStep;
-    MoveTop(y);
+    MoveTo(left, y);
   }
   hide();
 }

@@ -100,7 +100,8 @@ class TForm1 : public TTrayIconForm {
   void BindEvents();
   void SetCell(int column, int row, const QString& text);
   void SetMarkReading(int row, std::optional<bool> daylightSaving);
-  void MoveTop(int top);
+  void MoveTo(int left, int top);
+  QPoint RestingPlace() const;
   QRect ScreenRect() const;
 
   std::unique_ptr<Ui::TForm1> ui;

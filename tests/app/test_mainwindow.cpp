@@ -304,7 +304,9 @@ struct SlideCase {
   QPoint rest;
 };
 
-void PrintTo(const SlideCase& c, std::ostream* os) { *os << c.screen.width() << "x" << c.screen.height(); }
+void PrintTo(const SlideCase& c, std::ostream* os) {
+  *os << c.screen.width() << "x" << c.screen.height() << "+" << c.screen.x() << "+" << c.screen.y();
+}
 
 class Slide : public AppTest, public testing::WithParamInterface<SlideCase> {};
 
@@ -319,14 +321,18 @@ TEST_P(Slide, RestsInTheCornerAndSinksBelow) {
   EXPECT_EQ(f.frameGeometry().topLeft(), GetParam().rest);
   f.AppDeactivate();
   EXPECT_FALSE(f.isVisible());
-  EXPECT_GE(f.frameGeometry().top(), screen.height());
+  EXPECT_GE(f.frameGeometry().top(), screen.y() + screen.height());
+  EXPECT_EQ(f.frameGeometry().left(), GetParam().rest.x());
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Slide,
                          testing::Values(SlideCase{{0, 0, 1024, 768}, {751, 391}},
                                          SlideCase{{0, 0, 1920, 1080}, {1647, 703}},
                                          SlideCase{{0, 0, 800, 600}, {527, 223}},
-                                         SlideCase{{0, 0, 1366, 768}, {1093, 391}}));
+                                         SlideCase{{0, 0, 1366, 768}, {1093, 391}},
+                                         // a primary screen right of, and below, another
+                                         SlideCase{{1280, 0, 1920, 1080}, {2927, 703}},
+                                         SlideCase{{0, 768, 1024, 768}, {751, 1159}}));
 
 using Tray = AppTest;
 

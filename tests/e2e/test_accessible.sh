@@ -12,21 +12,7 @@ mkdir -p "$2"
 artefacts=$(realpath "$2")
 source "$here/xsession.sh"
 
-work=$(mktemp -d)
-kel_pid=
-cleanup() {
-  [ -n "$kel_pid" ] && kill "$kel_pid" 2>/dev/null
-  stop_session
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  xwd -root -silent | convert xwd:- "$artefacts/accessible-failure.png" 2>/dev/null || true
-  cat "$work/kelvorane.log" 2>/dev/null || true
-  exit 1
-}
-step() { echo "== $*"; }
+e2e_begin accessible
 read_tree() { /usr/bin/python3 "$here/atspi_read.py" "$@"; }
 shot() { xwd -root -silent | convert xwd:- -crop "$2" +repage "$artefacts/$1"; }
 

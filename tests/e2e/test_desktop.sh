@@ -8,22 +8,7 @@ program=$(realpath "$1")
 artefacts=$2
 source "$here/xsession.sh"
 
-work=$(mktemp -d)
-kel_pid=
-cleanup() {
-  [ -n "$kel_pid" ] && kill "$kel_pid" 2>/dev/null
-  stop_session
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  xwd -root -silent | convert xwd:- "$artefacts/failure-screen.png" 2>/dev/null || true
-  program_windows || true
-  cat "$work/kelvorane.log" 2>/dev/null || true
-  exit 1
-}
-step() { echo "== $*"; }
+e2e_begin desktop
 
 start_session "$work"
 mkdir -p "$work/home" "$work/run" "$artefacts"

@@ -9,24 +9,7 @@ program=$(realpath "$1")
 artefacts=$2
 source "$here/xsession.sh"
 
-work=$(mktemp -d)
-kel_pid=
-launcher=
-cleanup() {
-  [ -n "$kel_pid" ] && kill -KILL "$kel_pid" 2>/dev/null
-  [ -n "$launcher" ] && kill -KILL "$launcher" 2>/dev/null
-  stop_session
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  mkdir -p "$artefacts"
-  xwd -root -silent 2>/dev/null | convert xwd:- "$artefacts/hostile-failure.png" 2>/dev/null || true
-  cat "$work/kelvorane.log" 2>/dev/null || true
-  exit 1
-}
-step() { echo "== $*"; }
+e2e_begin hostile
 passed=0
 
 start_session "$work"
@@ -56,9 +39,14 @@ end_program() {
   wait "$launcher" 2>/dev/null || true
   kel_pid= launcher=
 }
+# Right after a box closed, the window manager may still be moving the focus;
+# a click in that moment can be lost, so a second one follows if needed.
 show_window() {
   click_icon 1
-  wait_for 5 main_window_viewable || fail "window did not show"
+  if ! wait_for 3 main_window_viewable; then
+    click_icon 1
+    wait_for 5 main_window_viewable || fail "window did not show"
+  fi
   sleep 0.3
 }
 # Presses Enter in the program's message box (visible, titled "Kelvorane",
@@ -91,6 +79,7 @@ before=$(md5sum <"$table")
 start_program strace -o /dev/null -P Kelvorane.tab -P "$table" -e trace=openat -e inject=openat:error=EIO:when=1
 wait_for 10 reported "I/O error 5" || fail "the failed read was not reported"
 answer_box
+sleep 0.3
 show_window
 row2=$((142 + 17 + 16 + 8))
 at 60 "$row2" click --repeat 2 --delay 80 1

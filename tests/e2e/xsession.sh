@@ -5,6 +5,32 @@
 
 session_pids=()
 
+# What every end-to-end script starts with: a scratch directory $work, the
+# program's pid in kel_pid (and a launcher in front of it, if any, in
+# launcher), both ended on exit with the session; fail() keeps a screenshot
+# NAME-failure.png in $artefacts and shows the program's log.
+e2e_begin() {
+  e2e_name=$1
+  work=$(mktemp -d)
+  kel_pid= launcher=
+  trap e2e_end EXIT
+}
+e2e_end() {
+  [ -n "$kel_pid" ] && kill -KILL "$kel_pid" 2>/dev/null
+  [ -n "$launcher" ] && kill -KILL "$launcher" 2>/dev/null
+  stop_session
+  rm -rf "$work"
+}
+fail() {
+  echo "FAIL: $*"
+  mkdir -p "$artefacts"
+  xwd -root -silent 2>/dev/null | convert xwd:- "$artefacts/$e2e_name-failure.png" 2>/dev/null || true
+  program_windows || true
+  cat "$work/kelvorane.log" 2>/dev/null || true
+  exit 1
+}
+step() { echo "== $*"; }
+
 stop_session() {
   local pid
   for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
