@@ -79,8 +79,11 @@ TRegistry::Value ParseValue(std::string name, std::string data) {
   return v;
 }
 
-std::string_view WithoutLineEnd(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+// A line without its end ("\n" or "\r\n"); a last line without a "\n" is
+// all content, a lone "\r" at its end included.
+std::string_view Content(std::string_view line) {
+  if (line.ends_with("\r\n")) return line.substr(0, line.size() - 2);
+  if (line.ends_with('\n')) return line.substr(0, line.size() - 1);
   return line;
 }
 
@@ -189,9 +192,7 @@ std::vector<TRegistry::Key> ParseLines(const std::vector<std::string>& lines, bo
   std::string logical;
   std::size_t start = 0;
   for (std::size_t n = 0; n < lines.size(); ++n) {
-    std::string_view line = lines[n];
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view line = Content(lines[n]);
     if (!line.empty() && line.back() == '\\') {
       if (logical.empty()) start = n;
       logical.append(line.substr(0, line.size() - 1));
@@ -312,7 +313,7 @@ TRegistry::File::File(std::span<const std::uint8_t> bytes) {
   lines_ = SplitLines(text);
   if (const auto nl = text.find('\n'); nl != std::string::npos) eol_ = nl > 0 && text[nl - 1] == '\r' ? "\r\n" : "\n";
   Reparse();
-  const bool blank = std::all_of(lines_.begin(), lines_.end(), [](const std::string& l) { return Trimmed(WithoutLineEnd(l)).empty(); });
+  const bool blank = std::all_of(lines_.begin(), lines_.end(), [](const std::string& l) { return Trimmed(Content(l)).empty(); });
   understood_ = blank || sawHeader_ || !keys_.empty();
 }
 
@@ -341,13 +342,14 @@ const TRegistry::Key* TRegistry::File::Find(const std::string& keyPath) const {
 }
 
 // Adds a line before line `at`, ending the line above first when it has no
-// line end or would continue into the new one.
+// line end (so that its content stays as it was) or would continue into the
+// new one.
 void TRegistry::File::Insert(std::size_t at, std::string line) {
   std::vector<std::string> added;
   if (at > 0) {
     std::string& above = lines_[at - 1];
-    if (above.empty() || above.back() != '\n') above += eol_;
-    if (WithoutLineEnd(above).ends_with('\\')) added.push_back(eol_);
+    if (!above.ends_with('\n')) above += above.ends_with('\r') ? std::string("\r\n") : eol_;
+    if (Content(above).ends_with('\\')) added.push_back(eol_);
   }
   added.push_back(std::move(line));
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
@@ -419,10 +421,14 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
       throw ERegistryException("Cannot read the settings file " + path + ": " + e.what());
     }
   }
+  const auto notOurs = [&] {
+    return ERegistryException("The settings file " + path + " is not a registry file; it was left as it is");
+  };
+  if (bytes.size() > SettingsFileMax) throw notOurs();
   file_ = File(bytes);
-  if (bytes.size() > SettingsFileMax || !file_.Understood()) {
+  if (!file_.Understood()) {
     file_ = File();
-    throw ERegistryException("The settings file " + path + " is not a registry file; it was left as it is");
+    throw notOurs();
   }
   const std::string full = std::string(Root) + "\\" + key;
   if (!file_.Find(full) && !canCreate) return false;

@@ -51,6 +51,10 @@ echo "$grid"
 [ "$(sed -n 1p <<<"$grid")" = "table: World Time Reference" ] || fail "grid name"
 grep -qE '^Sydney\|[A-Z][a-z]{2}\|[0-9]{2}:[0-9]{2}\|standard time$' <<<"$grid" || fail "Sydney's row"
 grep -qE '^Rome\|[A-Z][a-z]{2}\|[0-9]{2}:[0-9]{2}\|daylight saving$' <<<"$grid" || fail "Rome's row"
+# Decoration (bevels, pictures, the title's shadow) is not in the tree; the
+# only nameless leaf left is the grid's own corner.
+unnamed=$(read_tree unnamed | grep -v " in table World Time Reference$" || true)
+[ -z "$unnamed" ] || fail "nameless nodes: $unnamed"
 sleep 0.3
 shot kelvorane-window.png 265x361+751+391
 

@@ -111,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"continued_value_replaced_whole", H + K + "\"hour24\"=hex:01,\\\n  00,00\n\"Z\"=\"z\"\n",
                  H + K + "\"Hour24\"=dword:00000000\n\"Z\"=\"z\"\n"},
         EditCase{"dangling_continuation", H + K + "\"Q\"=hex:01,\\", H + K + "\"Q\"=hex:01,\\\n\n\"Hour24\"=dword:00000000\n"},
+        EditCase{"last_line_ends_in_a_carriage_return", H + K + "\"A\"=hex:01,\\\r",
+                 H + K + "\"A\"=hex:01,\\\r\r\n\"Hour24\"=dword:00000000\n"},
         EditCase{"last_duplicate_replaced", H + K + "\"Hour24\"=dword:1\n\"Hour24\"=dword:2\n",
                  H + K + "\"Hour24\"=dword:1\n\"Hour24\"=dword:00000000\n"},
         EditCase{"after_a_deletion", H + K + "\"Hour24\"=-\n", H + K + "\"Hour24\"=-\n\"Hour24\"=dword:00000000\n"},
