@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <csignal>
@@ -11,6 +13,7 @@
 
 #include "Main.h"
 #include "desktop.h"
+#include "x11window.h"
 
 namespace {
 
@@ -64,12 +67,44 @@ extern "C" void KeepChoiceAtExit() {
   }
 }
 
-// A Wayland window cannot place itself at the screen's corner; run through
-// XWayland unless the user chose a platform.
-void PreferXcbOnWayland() {
-  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
-  const bool wayland = qgetenv("XDG_SESSION_TYPE") == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-  if (wayland && !qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
+bool WaylandPluginInstalled() {
+  QStringList dirs = qEnvironmentVariable("QT_PLUGIN_PATH").split(':', Qt::SkipEmptyParts);
+  dirs << QLibraryInfo::path(QLibraryInfo::PluginsPath);
+  for (const QString& dir : dirs) {
+    if (!QDir(dir + "/platforms").entryList({"libqwayland*"}, QDir::Files).isEmpty()) return true;
+  }
+  return false;
+}
+
+// Chooses the window system before Qt does, so that a desktop that cannot be
+// reached is one clear line and exit status 1, not Qt's abort. A Wayland
+// window cannot place itself at the screen's corner, so a Wayland session
+// runs through XWayland unless the user chose a platform.
+bool ChoosePlatform() {
+  QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+  const bool waylandSession = qgetenv("XDG_SESSION_TYPE") == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  if (platform.isEmpty() && waylandSession && x11) platform = "xcb";
+  if (platform.startsWith("wayland") && !WaylandPluginInstalled()) {
+    if (!x11) {
+      std::fprintf(stderr, "kelvorane: cannot connect to a graphical desktop (Qt's Wayland support is not installed and DISPLAY is not set)\n");
+      return false;
+    }
+    std::fprintf(stderr, "kelvorane: Qt's Wayland support is not installed; using X11 (XWayland) at DISPLAY=%s\n", qgetenv("DISPLAY").constData());
+    platform = "xcb";
+  }
+  if (platform.isEmpty() || platform == "xcb") {
+    if (!x11) {
+      std::fprintf(stderr, "kelvorane: cannot connect to a graphical desktop (DISPLAY is not set)\n");
+      return false;
+    }
+    if (!kel::X11DisplayReachable()) {
+      std::fprintf(stderr, "kelvorane: cannot connect to the graphical desktop at DISPLAY=%s\n", qgetenv("DISPLAY").constData());
+      return false;
+    }
+  }
+  if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
+  return true;
 }
 
 // Catches the termination signals from the very start, so that none ends the
@@ -87,7 +122,7 @@ bool CatchCloseSignals() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  PreferXcbOnWayland();
+  if (!ChoosePlatform()) return 1;
   // A full disk or a file-size limit is reported as an error, not a crash.
   std::signal(SIGXFSZ, SIG_IGN);
   const bool signalsCaught = CatchCloseSignals();

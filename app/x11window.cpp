@@ -84,6 +84,17 @@ void CentreOnScreen(QWidget* window) {
   window->setGeometry(QRect(frameTopLeft + QPoint(frame.left(), frame.top()), window->size()));
 }
 
+bool X11DisplayReachable() {
+#ifdef KELVORANE_HAVE_XCB
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const bool ok = xcb_connection_has_error(c) == 0;
+  xcb_disconnect(c);
+  return ok;
+#else
+  return true;
+#endif
+}
+
 void KeepOffTaskbar(QWidget* window) {
 #ifdef KELVORANE_HAVE_XCB
   xcb_connection_t* c = X11Connection();

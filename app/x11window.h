@@ -15,4 +15,8 @@ void KeepOffTaskbar(QWidget* window);
 // the window manager does not say) the platform's known frame margins count.
 void CentreOnScreen(QWidget* window);
 
+// Whether the X display named by DISPLAY accepts a connection (true where the
+// program is built without X11 support: Qt then says what is wrong).
+bool X11DisplayReachable();
+
 }  // namespace kel

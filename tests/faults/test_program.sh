@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program, off screen, against table files that are not what they
-# seem, a file-size limit and signals during start-up. Each case starts the
+# seem, a file-size limit, signals during start-up, and desktops it cannot
+# reach. Each case starts the
 # program in a directory of its own, waits for what it reports on standard
 # error, sends SIGTERM and checks that it ends cleanly, leaving the files as
 # they were.
@@ -9,8 +10,10 @@ set -euo pipefail
 program=$(realpath "$1")
 work=$(mktemp -d)
 pid=
+xvfb=
 cleanup() {
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -88,5 +91,38 @@ new_case file_size_limit_is_a_full_disk
 start env --default-signal=XFSZ bash -c 'ulimit -f 1 && exec "$0"'
 expect_report_then_term "Disk full"
 [ "$(ls "$run")" = log ] || fail "files left: $(ls "$run")"
+
+# expect_refusal MESSAGE ENV...: started in that environment, the program says
+# why in one line and ends with status 1, without Qt's abort.
+expect_refusal() {
+  local message=$1 status=0
+  shift
+  (cd "$run" && exec env "$@" "$program") >"$run/log" 2>&1 || status=$?
+  [ "$status" = 1 ] || fail "exit status $status"
+  [ "$(cat "$run/log")" = "kelvorane: $message" ] || fail "said: $(cat "$run/log")"
+  passed=$((passed + 1))
+}
+
+new_case no_display
+expect_refusal "cannot connect to a graphical desktop (DISPLAY is not set)" -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=
+
+new_case display_that_does_not_answer
+expect_refusal "cannot connect to the graphical desktop at DISPLAY=:9876" -u WAYLAND_DISPLAY DISPLAY=:9876 QT_QPA_PLATFORM=
+
+new_case wayland_asked_for_without_its_plugin
+if ls /usr/lib/*/qt6/plugins/platforms/libqwayland* >/dev/null 2>&1; then
+  echo "skipped: Qt's Wayland support is installed here"
+else
+  expect_refusal "cannot connect to a graphical desktop (Qt's Wayland support is not installed and DISPLAY is not set)" \
+    -u DISPLAY QT_QPA_PLATFORM=wayland
+  # With an X server it runs through it instead.
+  mkfifo "$work/displayfd"
+  Xvfb -displayfd 7 -screen 0 1024x768x24 -nolisten tcp 7>"$work/displayfd" >/dev/null 2>&1 &
+  xvfb=$!
+  read -r number <"$work/displayfd"
+  start env QT_QPA_PLATFORM=wayland DISPLAY=":$number"
+  expect_report_then_term "Qt's Wayland support is not installed; using X11 (XWayland) at DISPLAY=:$number"
+  [ -s "$run/Kelvorane.tab" ] || fail "start-up did not go on"
+fi
 
 echo "$passed passed, 0 failed"
