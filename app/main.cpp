@@ -145,11 +145,8 @@ int main(int argc, char* argv[]) {
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&requests](QSessionManager&) { requests.Request(1); });
   std::atexit(KeepChoiceAtExit);
 
-  // The icon goes up before the window is built: the tray embeds it while
-  // the rest of start-up runs. The main window then installs it as its own.
+  // The main window puts the icon up, with its menu, in step 2 of start-up.
   std::unique_ptr<kel::TrayService> tray = kel::MakeSystemTray();
-  kel::InitResources();
-  tray->Add(QIcon(kel::MainIconResource), kel::ApplicationTitle);
   kel::TForm1 form(*tray, kel::SystemSeams());
   liveForm = &form;
   struct Forget {

@@ -1,3 +1,6 @@
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
 #include <QSystemTrayIcon>
 
 #include "trayservice.h"
@@ -25,6 +28,10 @@ class SystemTray final : public TrayService {
   }
 
   bool Add(const QIcon& icon, const QString& tip) override {
+    // Qt shows the icon through a StatusNotifier host when one is registered
+    // as it creates its first icon; such a host draws the menu itself, from
+    // the exported copy. An XEmbed tray opens it through the right press.
+    if (menu_ && StatusNotifierHostRegistered()) icon_.setContextMenu(menu_);
     icon_.setIcon(icon);
     icon_.setToolTip(tip);
     icon_.show();
@@ -36,8 +43,23 @@ class SystemTray final : public TrayService {
     return true;
   }
 
+  void SetMenu(QMenu* menu) override { menu_ = menu; }
+
  private:
+  // Asked once, as Qt asks once which kind of tray to use.
+  static bool StatusNotifierHostRegistered() {
+    static const bool registered = [] {
+      QDBusConnection bus = QDBusConnection::sessionBus();
+      const QString watcher = "org.kde.StatusNotifierWatcher";
+      if (!bus.isConnected() || !bus.interface()->isServiceRegistered(watcher)) return false;
+      QDBusInterface iface(watcher, "/StatusNotifierWatcher", watcher, bus);
+      return iface.property("IsStatusNotifierHostRegistered").toBool();
+    }();
+    return registered;
+  }
+
   QSystemTrayIcon icon_;
+  QMenu* menu_ = nullptr;
 };
 
 }  // namespace

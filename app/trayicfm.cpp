@@ -27,6 +27,7 @@ void TTrayIconForm::InstallTrayIcon(int id, const QIcon& icon, const QString& ti
   FIconID = id;
   FIcon = icon;
   FTip = tip;
+  tray_.SetMenu(ContextMenu());
   NotifyTrayIcon(NotifyAction::Add);
 }
 

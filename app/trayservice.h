@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QMenu>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -16,6 +17,9 @@ class TrayService {
   virtual ~TrayService() = default;
   virtual bool Add(const QIcon& icon, const QString& tip) = 0;  // false when refused
   virtual bool Remove() = 0;
+  // The menu a StatusNotifier host shows itself (it is exported to the host
+  // before the icon goes up); an XEmbed tray only reports the presses.
+  virtual void SetMenu(QMenu* menu) = 0;
 
   std::function<void(TrayButton, TrayMouse)> OnMouse;
 };

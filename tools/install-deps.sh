@@ -18,7 +18,9 @@ packages=(
   # the desktop test session
   xvfb openbox trayer xdotool x11-utils x11-apps imagemagick dbus-x11
   # what a screen reader reads: the accessibility bus and its Python client
-  at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
+  # a StatusNotifier-only notification area and its watcher
+  haskell-gtk-sni-tray-utils haskell-status-notifier-item-utils
   # the peers measured in bench/
   gnome-clocks
   # the text viewer the readme command starts

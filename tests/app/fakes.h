@@ -31,7 +31,10 @@ class FakeTray : public TrayService {
     shown = false;
     return true;
   }
+  void SetMenu(QMenu* m) override { menu = m; }
   void Press(TrayButton b, TrayMouse m = TrayMouse::Press) { OnMouse(b, m); }
+
+  QMenu* menu = nullptr;
 
   bool acceptAdd = true;
   bool shown = false;

@@ -42,6 +42,7 @@ TEST_F(StartUp, FreshDirectory) {
   EXPECT_EQ(std::filesystem::file_size(dir.file("Kelvorane.tab")), 1980u);
   EXPECT_EQ(SettingsText(), SettingsWith("\"Version\"=\"1.2\"\n\"Hour24\"=dword:00000001\n"));
   EXPECT_EQ(tray.adds, 1);
+  EXPECT_EQ(tray.menu, f.Form().PopupMenu1) << "the menu goes to the tray with the icon";
   EXPECT_EQ(tray.tip, "Kelvorane");
   EXPECT_FALSE(tray.iconWasNull);
   EXPECT_EQ(f.IconId(), 990);

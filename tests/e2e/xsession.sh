@@ -66,10 +66,40 @@ start_session() {
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   session_pids+=($!)
   wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || { echo "openbox did not start"; return 1; }
+  case "${KEL_TRAY:-trayer}" in
+    trayer) start_trayer "$work" ;;
+    sni) start_sni_tray "$work" ;;
+    none) ;;
+  esac
+}
+
+# The XEmbed notification area: trayer in the bottom-right corner.
+start_trayer() {
   trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 --SetDockType true \
-    >"$work/trayer.log" 2>&1 &
+    >"$1/trayer.log" 2>&1 &
   session_pids+=($!)
   wait_for 10 sh -c 'xwininfo -root -tree | grep -q "(\"panel\" \"trayer\")"' || { echo "trayer did not start"; return 1; }
+}
+
+sni_watcher_up() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:org.kde.StatusNotifierWatcher | grep -q "boolean true"
+}
+
+# A StatusNotifier-only notification area: a standalone host with its own
+# watcher, as a bar along the bottom. Its pid is in sni_tray_pid.
+start_sni_tray() {
+  gtk-sni-tray-standalone --bottom --end --watcher --size 24 >"$1/sni-tray.log" 2>&1 &
+  sni_tray_pid=$!
+  session_pids+=($sni_tray_pid)
+  wait_for 15 sni_watcher_up || { echo "the StatusNotifier watcher did not start"; cat "$1/sni-tray.log"; return 1; }
+}
+
+# The items registered with the watcher, one per line.
+sni_items() {
+  dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems |
+    awk -F'"' '/string "/ {print $2}'
 }
 
 # The program's windows, one per line: id width height x y map-state.

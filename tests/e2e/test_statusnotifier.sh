@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The real program under a StatusNotifier-only notification area (a standalone
+# host with its own watcher): the item is registered with its tip, its menu is
+# exported so that the host can show it, a chosen item and a primary click act
+# as on an XEmbed tray, and the item goes when the program ends.
+# Usage: test_statusnotifier.sh PROGRAM ARTEFACT_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$(realpath "$1")
+artefacts=$2
+source "$here/xsession.sh"
+e2e_begin statusnotifier
+item() { /usr/bin/python3 "$here/sni_item.py" "$@"; }
+
+KEL_TRAY=sni start_session "$work"
+mkdir -p "$work/home" "$work/run"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config"
+
+step "the item is registered, with its tip and its menu"
+(cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &
+kel_pid=$!
+registered() { [ -n "$(sni_items)" ]; }
+wait_for 15 registered || fail "no item registered with the watcher"
+props=$(item props)
+[ "$(sed -n 1p <<<"$props")" = Kelvorane ] || fail "title: $props"
+[ "$(sed -n 2p <<<"$props")" = Kelvorane ] || fail "tip: $props"
+[ "$(sed -n 3p <<<"$props")" != /NO_DBUSMENU ] || fail "no menu exported"
+[ "$(item labels | tr '\n' '|')" = "Kelvorane|Readme.txt|About...|Exit...|" ] || fail "menu reads: $(item labels | tr '\n' '|')"
+
+step "a primary click slides the window in; Esc hides it"
+item activate 1000 750
+wait_for 5 main_window_viewable || fail "window did not show"
+read -r _ x y _ < <(main_window)
+[ "$x $y" = "751 391" ] || fail "window rests at $x $y"
+xdotool key Escape
+wait_for 5 main_window_hidden || fail "Esc did not hide the window"
+
+step "choosing About... from the exported menu opens the about box"
+item click "About..."
+about_open() { xdotool search --onlyvisible --name '^About\.\.\.$'; }
+wait_for 5 about_open || fail "no about box"
+xdotool windowactivate --sync "$(about_open | head -1)" 2>/dev/null || true
+xdotool key Return
+wait_for 5 sh -c '! xdotool search --onlyvisible --name "^About\.\.\.$"' || fail "about box stayed"
+
+step "SIGTERM ends it and the item goes"
+kill -TERM "$kel_pid"
+wait_for 10 sh -c "! kill -0 $kel_pid 2>/dev/null" || fail "SIGTERM did not end the program"
+wait "$kel_pid" || fail "exit status $?"
+kel_pid=
+unregistered() { [ -z "$(sni_items)" ]; }
+wait_for 5 unregistered || fail "item left registered"
+
+echo "1 passed, 0 failed"
