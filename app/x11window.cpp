@@ -95,6 +95,27 @@ bool X11DisplayReachable() {
 #endif
 }
 
+bool XEmbedTrayPresent() {
+#ifdef KELVORANE_HAVE_XCB
+  xcb_connection_t* c = X11Connection();
+  if (!c) return false;
+  // The tray of the display's default screen owns _NET_SYSTEM_TRAY_S<screen>.
+  static const xcb_atom_t selection = [c] {
+    const QByteArray display = qgetenv("DISPLAY");
+    const auto dot = display.lastIndexOf('.');
+    const auto colon = display.lastIndexOf(':');
+    const QByteArray screen = dot > colon ? display.mid(dot + 1) : QByteArray("0");
+    return Atom(c, ("_NET_SYSTEM_TRAY_S" + screen).constData());
+  }();
+  xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+  const bool present = r && r->owner != XCB_NONE;
+  std::free(r);
+  return present;
+#else
+  return false;
+#endif
+}
+
 void KeepOffTaskbar(QWidget* window) {
 #ifdef KELVORANE_HAVE_XCB
   xcb_connection_t* c = X11Connection();

@@ -19,4 +19,7 @@ void CentreOnScreen(QWidget* window);
 // program is built without X11 support: Qt then says what is wrong).
 bool X11DisplayReachable();
 
+// Whether an XEmbed notification area (system tray) runs on the X display.
+bool XEmbedTrayPresent();
+
 }  // namespace kel

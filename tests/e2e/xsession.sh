@@ -50,6 +50,7 @@ wait_for() {
 
 start_session() {
   local work=$1 fifo="$1/displayfd"
+  rm -f "$fifo"
   mkfifo "$fifo"
   Xvfb -displayfd 7 -screen 0 1024x768x24 -nolisten tcp -noreset 7>"$fifo" >"$work/xvfb.log" 2>&1 &
   session_pids+=($!)

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The real program started before any notification area: a StatusNotifier
+# host that starts 3 s later gets the item (and again after it restarts); with
+# no area at all the program says on standard error after 10 s that it waits
+# and tells the user after 30 s; an XEmbed tray that starts then still gets
+# the icon.
+# Usage: test_latetray.sh PROGRAM ARTEFACT_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$(realpath "$1")
+artefacts=$2
+source "$here/xsession.sh"
+e2e_begin latetray
+
+start_program() {
+  mkdir -p "$work/home" "$work/run"
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config"
+  (cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &
+  kel_pid=$!
+}
+end_program() {
+  kill -TERM "$kel_pid"
+  wait_for 10 sh -c "! kill -0 $kel_pid 2>/dev/null" || fail "SIGTERM did not end the program"
+  wait "$kel_pid" || fail "exit status $?"
+  kel_pid=
+}
+registered() { [ -n "$(sni_items)" ]; }
+menu_exported() { [ "$(/usr/bin/python3 "$here/sni_item.py" labels | tr '\n' '|')" = "Kelvorane|Readme.txt|About...|Exit...|" ]; }
+
+step "a StatusNotifier host that starts 3 s after the program gets the item"
+KEL_TRAY=none start_session "$work"
+start_program
+sleep 3
+start_sni_tray "$work"
+wait_for 10 registered || fail "no item registered after the host started"
+wait_for 5 menu_exported || fail "the menu is not exported"
+
+step "and again after the host restarts"
+kill "$sni_tray_pid"
+wait_for 10 sh -c '! dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.kde.StatusNotifierWatcher | grep -q "boolean true"' ||
+  fail "the host did not go"
+start_sni_tray "$work"
+wait_for 10 registered || fail "no item registered after the host restarted"
+end_program
+stop_session
+
+step "no notification area: a line after 10 s, a message after 30 s, the icon once a tray starts"
+KEL_TRAY=none start_session "$work"
+start_program
+waiting_said() { grep -q "kelvorane: no notification area yet; the icon appears when one starts" "$work/kelvorane.log"; }
+wait_for 15 waiting_said || fail "nothing said on standard error"
+message_box() { xdotool search --onlyvisible --name '^Kelvorane$'; }
+wait_for 30 message_box || fail "no message after 30 s"
+start_trayer "$work"
+wait_for 10 tray_icon || fail "the icon did not come when the tray started"
+xdotool windowactivate --sync "$(message_box | head -1)" 2>/dev/null || true
+xdotool key Return
+wait_for 5 sh -c '! xdotool search --onlyvisible --name "^Kelvorane\$"' || fail "the message stayed"
+[ "$(grep -c "no notification area yet" "$work/kelvorane.log")" = 1 ] || fail "said more than once"
+end_program
+
+echo "1 passed, 0 failed"
