@@ -15,8 +15,8 @@ packages=(
   strace
   # checking the installed desktop entries and building the .deb
   desktop-file-utils dpkg-dev file
-  # the desktop test session
-  xvfb openbox trayer xdotool x11-utils x11-apps imagemagick dbus-x11
+  # the desktop test sessions: X server, window managers, tray, X tools
+  xvfb openbox xfwm4 trayer xdotool x11-utils x11-apps imagemagick dbus-x11
   # what a screen reader reads: the accessibility bus and its Python client
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
   # a StatusNotifier-only notification area and its watcher

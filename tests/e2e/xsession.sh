@@ -1,6 +1,6 @@
 # A real X session for end-to-end tests and benchmarks: Xvfb at 1024 x 768,
-# a session bus, openbox as the window manager and trayer as the notification
-# area.
+# a session bus, a window manager (KEL_WM: openbox or xfwm4) and a
+# notification area (KEL_TRAY: trayer, sni for a StatusNotifier host, none).
 # Source it, then call start_session; everything started is stopped on exit.
 
 session_pids=()
@@ -64,9 +64,13 @@ start_session() {
   bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nosyslog) || { echo "no session bus"; return 1; }
   export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
   session_pids+=("${bus##*$'\n'}")
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  local wm=${KEL_WM:-openbox}
+  case "$wm" in
+    openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
+    xfwm4) xfwm4 --compositor=off --sm-client-disable >"$work/wm.log" 2>&1 & ;;
+  esac
   session_pids+=($!)
-  wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || { echo "openbox did not start"; return 1; }
+  wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || { echo "$wm did not start"; cat "$work/wm.log"; return 1; }
   case "${KEL_TRAY:-trayer}" in
     trayer) start_trayer "$work" ;;
     sni) start_sni_tray "$work" ;;
@@ -79,7 +83,15 @@ start_trayer() {
   trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 --SetDockType true \
     >"$1/trayer.log" 2>&1 &
   session_pids+=($!)
-  wait_for 10 sh -c 'xwininfo -root -tree | grep -q "(\"panel\" \"trayer\")"' || { echo "trayer did not start"; return 1; }
+  # Its panel shows at 0,0 first and moves to the corner a moment later.
+  wait_for 10 trayer_in_place || { echo "trayer's panel did not come to its place"; return 1; }
+}
+
+trayer_in_place() {
+  local id
+  id=$(xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {print $1; exit}')
+  [ -n "$id" ] && [ "$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Map State/ {m=$NF} END {print x, y, m}')" = "904 744 IsViewable" ]
 }
 
 sni_watcher_up() {
