@@ -44,7 +44,7 @@ program_on_bus() { read_tree grid; }
 
 step "the grid's cells"
 click_icon 1
-wait_for 5 main_window_viewable || fail "window did not show"
+wait_for 5 window_at_rest || fail "window did not come to rest in its corner"
 wait_for 10 program_on_bus || fail "the grid is not on the accessibility bus"
 grid=$(read_tree grid)
 echo "$grid"

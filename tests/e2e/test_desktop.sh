@@ -37,7 +37,8 @@ radios_settled() { radio_pixels "$work/radio-before.png" && sleep 0.1 && radio_p
 show_window() {
   click_icon 1
   wait_for 5 main_window_viewable || fail "window did not show"
-  sleep 0.3  # let it paint
+  wait_for 5 window_at_rest || true  # a wrong place is reported where it is checked
+  sleep 0.2  # let it paint
 }
 
 step "start in an empty directory: only the icon"
@@ -83,6 +84,11 @@ step "a click on another program hides it"
 xlogo -geometry 200x200+100+100 >/dev/null 2>&1 &
 session_pids+=($!)
 wait_for 5 xdotool search --onlyvisible --class xlogo || fail "xlogo did not start"
+# The window manager gives the new window the focus; only then is the
+# program's window shown, or that focus change would dismiss it at once.
+xlogo_focused() { xdotool getwindowfocus getwindowname | grep -qi xlogo; }
+xdotool search --onlyvisible --class xlogo windowactivate 2>/dev/null || true
+wait_for 5 xlogo_focused || fail "xlogo did not get the focus"
 show_window
 xdotool mousemove 200 200 click 1
 wait_for 5 main_window_hidden || fail "deactivation did not hide the window"

@@ -47,7 +47,8 @@ show_window() {
     click_icon 1
     wait_for 5 main_window_viewable || fail "window did not show"
   fi
-  sleep 0.3
+  wait_for 5 window_at_rest || fail "window did not come to rest in its corner"
+  sleep 0.2
 }
 # Presses Enter in the program's message box (visible, titled "Kelvorane",
 # not the main window).

@@ -29,9 +29,7 @@ props=$(item props)
 
 step "a primary click slides the window in; Esc hides it"
 item activate 1000 750
-wait_for 5 main_window_viewable || fail "window did not show"
-read -r _ x y _ < <(main_window)
-[ "$x $y" = "751 391" ] || fail "window rests at $x $y"
+wait_for 5 window_at_rest || fail "window not at rest in its corner: $(main_window)"
 xdotool key Escape
 wait_for 5 main_window_hidden || fail "Esc did not hide the window"
 

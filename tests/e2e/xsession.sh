@@ -137,6 +137,8 @@ main_window() {
 }
 
 main_window_viewable() { main_window | grep -q IsViewable; }
+# Shown and come to rest in the corner of the 1024 x 768 screen.
+window_at_rest() { [ "$(main_window | awk '{print $2, $3, $4}')" = "751 391 IsViewable" ]; }
 main_window_hidden() { ! main_window_viewable; }
 
 click_icon() {
