@@ -96,7 +96,9 @@ TForm1::TForm1(TrayService& tray, TForm1Seams seams, QWidget* parent)
     : TTrayIconForm(tray, Derived{}, parent), ui(std::make_unique<Ui::TForm1>()), seams_(std::move(seams)) {
   InitResources();
   ui->setupUi(this);
-  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  // The window manager does not place this window: it could keep it from
+  // lying below the screen's edge, where each slide starts and ends.
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
   setFixedSize(265, 361);
 
   Timer1.setInterval(1000);  // started by each show
@@ -259,12 +261,14 @@ void TForm1::FormShow() {
 
 QRect TForm1::ScreenRect() const { return seams_.Screen(); }
 
-// Every position reaches the window system at once, without a trip through
-// the event loop. Both coordinates are given at each step: the left the
-// window manager last reported may be one it chose itself while placing the
-// window.
+// One step of a slide: the window moves, is drawn at its new place, and the
+// window system has done both before the next step, without a trip through
+// the event loop; the speed is that of the window system drawing it. Both
+// coordinates are given at each step: the left the window manager last
+// reported may be one it chose itself while placing the window.
 void TForm1::MoveTo(int left, int top) {
   move(left, top);
+  if (isVisible()) repaint();
   QGuiApplication::sync();
 }
 
