@@ -19,8 +19,9 @@ packages=(
   xvfb openbox xfwm4 trayer xdotool x11-utils x11-apps imagemagick dbus-x11
   # what a screen reader reads: the accessibility bus and its Python client
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
-  # a StatusNotifier-only notification area and its watcher
-  haskell-gtk-sni-tray-utils haskell-status-notifier-item-utils
+  # a StatusNotifier-only notification area and its watcher; xfce4-panel's,
+  # which is both kinds
+  haskell-gtk-sni-tray-utils haskell-status-notifier-item-utils xfce4-panel
   # the peers measured in bench/
   gnome-clocks
   # the text viewer the readme command starts

@@ -12,7 +12,7 @@ source "$here/xsession.sh"
 e2e_begin statusnotifier
 item() { /usr/bin/python3 "$here/sni_item.py" "$@"; }
 
-KEL_TRAY=sni start_session "$work"
+KEL_TRAY=${KEL_TRAY:-sni} start_session "$work"
 mkdir -p "$work/home" "$work/run"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config"
 

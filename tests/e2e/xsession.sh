@@ -1,6 +1,8 @@
 # A real X session for end-to-end tests and benchmarks: Xvfb at 1024 x 768,
 # a session bus, a window manager (KEL_WM: openbox or xfwm4) and a
-# notification area (KEL_TRAY: trayer, sni for a StatusNotifier host, none).
+# notification area (KEL_TRAY: trayer; sni for a StatusNotifier host;
+# xfce4-panel, seen as a StatusNotifier host, or xfce4-panel-xembed, seen as an
+# XEmbed tray; none).
 # Source it, then call start_session; everything started is stopped on exit.
 
 session_pids=()
@@ -60,10 +62,7 @@ start_session() {
   unset WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM
   # A desktop has a session bus; without one, D-Bus clients would launch
   # their own and leave it running.
-  local bus
-  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nosyslog) || { echo "no session bus"; return 1; }
-  export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
-  session_pids+=("${bus##*$'\n'}")
+  start_bus || return 1
   local wm=${KEL_WM:-openbox}
   case "$wm" in
     openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
@@ -74,8 +73,20 @@ start_session() {
   case "${KEL_TRAY:-trayer}" in
     trayer) start_trayer "$work" ;;
     sni) start_sni_tray "$work" ;;
+    xfce4-panel) start_xfce_panel "$work" ;;
+    # The same panel, seen by the program only as an XEmbed tray: the program
+    # gets a bus of its own, where no StatusNotifier watcher runs.
+    xfce4-panel-xembed) start_xfce_panel "$work" && start_bus ;;
     none) ;;
   esac
+}
+
+# A session bus for what starts after it.
+start_bus() {
+  local bus
+  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nosyslog) || { echo "no session bus"; return 1; }
+  export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
+  session_pids+=("${bus##*$'\n'}")
 }
 
 # The XEmbed notification area: trayer in the bottom-right corner.
@@ -106,6 +117,39 @@ start_sni_tray() {
   sni_tray_pid=$!
   session_pids+=($sni_tray_pid)
   wait_for 15 sni_watcher_up || { echo "the StatusNotifier watcher did not start"; cat "$1/sni-tray.log"; return 1; }
+}
+
+# xfce4-panel along the bottom with nothing but its notification area, which
+# is an XEmbed tray and a StatusNotifier host (with its own watcher) at once.
+start_xfce_panel() {
+  local conf="$1/xfce-config/xfce4/xfconf/xfce-perchannel-xml"
+  mkdir -p "$conf"
+  cat >"$conf/xfce4-panel.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=10;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="26"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+XML
+  XDG_CONFIG_HOME="$1/xfce-config" /usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd >"$1/xfconfd.log" 2>&1 &
+  session_pids+=($!)
+  XDG_CONFIG_HOME="$1/xfce-config" xfce4-panel --disable-wm-check >"$1/xfce4-panel.log" 2>&1 &
+  session_pids+=($!)
+  wait_for 20 sni_watcher_up || { echo "xfce4-panel's notification area did not start"; cat "$1/xfce4-panel.log"; return 1; }
 }
 
 # The items registered with the watcher, one per line.
