@@ -20,8 +20,8 @@ packages=(
   # what a screen reader reads: the accessibility bus and its Python client
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
   # a StatusNotifier-only notification area and its watcher; xfce4-panel's,
-  # which is both kinds
-  haskell-gtk-sni-tray-utils haskell-status-notifier-item-utils xfce4-panel
+  # which is both kinds; lxqt-panel's
+  haskell-gtk-sni-tray-utils haskell-status-notifier-item-utils xfce4-panel lxqt-panel
   # the peers measured in bench/
   gnome-clocks
   # the text viewer the readme command starts

@@ -2,7 +2,7 @@
 # a session bus, a window manager (KEL_WM: openbox or xfwm4) and a
 # notification area (KEL_TRAY: trayer; sni for a StatusNotifier host;
 # xfce4-panel, seen as a StatusNotifier host, or xfce4-panel-xembed, seen as an
-# XEmbed tray; none).
+# XEmbed tray; lxqt-panel with its StatusNotifier plugin; none).
 # Source it, then call start_session; everything started is stopped on exit.
 
 session_pids=()
@@ -74,6 +74,7 @@ start_session() {
     trayer) start_trayer "$work" ;;
     sni) start_sni_tray "$work" ;;
     xfce4-panel) start_xfce_panel "$work" ;;
+    lxqt-panel) start_lxqt_panel "$work" ;;
     # The same panel, seen by the program only as an XEmbed tray: the program
     # gets a bus of its own, where no StatusNotifier watcher runs.
     xfce4-panel-xembed) start_xfce_panel "$work" && start_bus ;;
@@ -150,6 +151,16 @@ XML
   XDG_CONFIG_HOME="$1/xfce-config" xfce4-panel --disable-wm-check >"$1/xfce4-panel.log" 2>&1 &
   session_pids+=($!)
   wait_for 20 sni_watcher_up || { echo "xfce4-panel's notification area did not start"; cat "$1/xfce4-panel.log"; return 1; }
+}
+
+# lxqt-panel along the bottom with its StatusNotifier plugin (and its watcher).
+start_lxqt_panel() {
+  mkdir -p "$1/lxqt-config/lxqt"
+  printf '%s\n' "panels=panel1" "" "[panel1]" "plugins=statusnotifier" "position=Bottom" "desktop=0" "" \
+    "[statusnotifier]" "type=statusnotifier" >"$1/lxqt-config/lxqt/panel.conf"
+  XDG_CONFIG_HOME="$1/lxqt-config" QT_QPA_PLATFORM=xcb lxqt-panel >"$1/lxqt-panel.log" 2>&1 &
+  session_pids+=($!)
+  wait_for 20 sni_watcher_up || { echo "lxqt-panel's StatusNotifier plugin did not start"; cat "$1/lxqt-panel.log"; return 1; }
 }
 
 # The items registered with the watcher, one per line.
