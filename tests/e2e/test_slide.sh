@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The slide as the X server carries it out, recorded by xmoves: SLIDES times
-# (20 by default) a left click on the icon, then Esc. Each rise starts with the
+# (20 by default) a left click on the icon, then Esc. With KEL_SCALE=2 every
+# figure below is in twice as many screen pixels. Each rise starts with the
 # window's top at the screen's bottom edge when it is mapped, climbs in 24 px
 # steps at a fixed left and ends exactly at 751,391; each dismissal sinks in
 # 24 px steps and the window is unmapped only once its top is at or below the
@@ -21,7 +22,7 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config"
 (cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &
 kel_pid=$!
 wait_for 15 tray_icon || fail "icon not embedded"
-"$xmoves" 265 361 >"$work/moves" &
+"$xmoves" $((265 * scale)) $((361 * scale)) >"$work/moves" &
 session_pids+=($!)
 wait_for 5 grep -q ready "$work/moves" || fail "xmoves did not start"
 
@@ -35,25 +36,25 @@ done
 sleep 0.2
 
 # Checks the recorded moves slide by slide and prints the durations.
-awk -v slides="$slides" '
+awk -v slides="$slides" -v left=$((751 * scale)) -v rest=$((391 * scale)) -v edge=$((768 * scale)) -v step=$((24 * scale)) '
   function bad(why) { print "slide " n ": " why; failed = 1; exit 1 }
   $2 == "configure" { x = $3; y = $4
-    if (x != 751) bad("left " x " at top " y)
+    if (x != left) bad("left " x " at top " y)
     if (state == "rising") {
-      if (y != last - 24 && !(y == 391 && last - 24 < 391)) bad("rose from " last " to " y)
-      if (y == 391) { state = "rest"; rise[n] = $1 - mapped }
+      if (y != last - step && !(y == rest && last - step < rest)) bad("rose from " last " to " y)
+      if (y == rest) { state = "rest"; rise[n] = $1 - mapped }
     } else if (state == "rest" || state == "sinking") {
       if (state == "rest") { sinkStart = $1; state = "sinking" }
-      else if (y != last + 24) bad("sank from " last " to " y)
+      else if (y != last + step) bad("sank from " last " to " y)
     }
     last = y; next }
   $2 == "map" { n++; last = $4
-    if ($3 != 751 || $4 < 768) bad("mapped at " $3 "," $4 ", not below the bottom edge")
+    if ($3 != left || $4 < edge) bad("mapped at " $3 "," $4 ", not below the bottom edge")
     state = "rising"; mapped = $1; next }
   $2 == "unmap" && state == "hidden" { next }
   $2 == "unmap" {
     if (state != "sinking") bad("hidden while " state)
-    if (last < 768) bad("hidden with its top at " last ", above the bottom edge")
+    if (last < edge) bad("hidden with its top at " last ", above the bottom edge")
     sink[n] = $1 - sinkStart; state = "hidden"; next }
   END {
     if (failed) exit 1

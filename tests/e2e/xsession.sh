@@ -6,6 +6,10 @@
 # Source it, then call start_session; everything started is stopped on exit.
 
 session_pids=()
+# KEL_SCALE=2: a screen of twice the size, which the program draws at twice
+# the scale (QT_SCALE_FACTOR), so that it is 1024 x 768 to the program.
+scale=${KEL_SCALE:-1}
+[ "$scale" = 1 ] || export QT_SCALE_FACTOR=$scale
 
 # What every end-to-end script starts with: a scratch directory $work, the
 # program's pid in kel_pid (and a launcher in front of it, if any, in
@@ -54,7 +58,7 @@ start_session() {
   local work=$1 fifo="$1/displayfd"
   rm -f "$fifo"
   mkfifo "$fifo"
-  Xvfb -displayfd 7 -screen 0 1024x768x24 -nolisten tcp -noreset 7>"$fifo" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 7 -screen 0 $((1024 * scale))x$((768 * scale))x24 -nolisten tcp -noreset 7>"$fifo" >"$work/xvfb.log" 2>&1 &
   session_pids+=($!)
   local number
   read -r -t 20 number <"$fifo" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; return 1; }
@@ -96,14 +100,14 @@ start_trayer() {
     >"$1/trayer.log" 2>&1 &
   session_pids+=($!)
   # Its panel shows at 0,0 first and moves to the corner a moment later.
-  wait_for 10 trayer_in_place || { echo "trayer's panel did not come to its place"; return 1; }
+  wait_for 20 trayer_in_place || { echo "trayer's panel did not come to its place"; return 1; }
 }
 
 trayer_in_place() {
   local id
   id=$(xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {print $1; exit}')
   [ -n "$id" ] && [ "$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-    /Map State/ {m=$NF} END {print x, y, m}')" = "904 744 IsViewable" ]
+    /Map State/ {m=$NF} END {print x, y, m}')" = "$((1024 * scale - 120)) $((768 * scale - 24)) IsViewable" ]
 }
 
 sni_watcher_up() {
@@ -188,12 +192,12 @@ tray_icon() {
 
 # The main window (265 x 361): "id x y map-state".
 main_window() {
-  program_windows | awk '$2 == 265 && $3 == 361 {print $1, $4, $5, $6; found=1} END {exit !found}'
+  program_windows | awk -v w=$((265 * scale)) -v h=$((361 * scale)) '$2 == w && $3 == h {print $1, $4, $5, $6; found=1} END {exit !found}'
 }
 
 main_window_viewable() { main_window | grep -q IsViewable; }
 # Shown and come to rest in the corner of the 1024 x 768 screen.
-window_at_rest() { [ "$(main_window | awk '{print $2, $3, $4}')" = "751 391 IsViewable" ]; }
+window_at_rest() { [ "$(main_window | awk '{print $2, $3, $4}')" = "$((751 * scale)) $((391 * scale)) IsViewable" ]; }
 main_window_hidden() { ! main_window_viewable; }
 
 click_icon() {
