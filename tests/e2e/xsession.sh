@@ -37,12 +37,21 @@ fail() {
 }
 step() { echo "== $*"; }
 
+# Ends what the session started: SIGTERM, and SIGKILL for what is still
+# running 5 s later (a window manager may ignore the first).
 stop_session() {
-  local pid
+  local pid deadline=$((SECONDS + 5))
   for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${session_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for pid in "${session_pids[@]}"; do
+    while running_pid "$pid" && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.05; done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   session_pids=()
 }
+
+# Alive, not a zombie waiting to be reaped.
+running_pid() { [ -e "/proc/$1" ] && ! awk '{exit $3 != "Z"}' "/proc/$1/stat" 2>/dev/null; }
 
 # wait_for SECONDS COMMAND...: polls until the command succeeds.
 wait_for() {
@@ -94,20 +103,35 @@ start_bus() {
   session_pids+=("${bus##*$'\n'}")
 }
 
-# The XEmbed notification area: trayer in the bottom-right corner.
+# The XEmbed notification area: trayer in the bottom-right corner. Its panel
+# shows at 0,0 first and moves to the corner a moment later; now and then it
+# stays unmapped, and then a new trayer is started in its place.
 start_trayer() {
-  trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 --SetDockType true \
-    >"$1/trayer.log" 2>&1 &
-  session_pids+=($!)
-  # Its panel shows at 0,0 first and moves to the corner a moment later.
-  wait_for 20 trayer_in_place || { echo "trayer's panel did not come to its place"; return 1; }
+  local attempt pid
+  for attempt in 1 2 3; do
+    trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 --SetDockType true \
+      >"$1/trayer.log" 2>&1 &
+    pid=$!
+    if wait_for 8 trayer_in_place; then
+      session_pids+=($pid)
+      return 0
+    fi
+    echo "trayer's panel did not come to its place (try $attempt): $(trayer_panel_state)"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  return 1
+}
+
+trayer_panel_state() {
+  local id
+  id=$(xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {print $1; exit}')
+  [ -n "$id" ] && xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Map State/ {m=$NF} END {print x, y, m}'
 }
 
 trayer_in_place() {
-  local id
-  id=$(xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {print $1; exit}')
-  [ -n "$id" ] && [ "$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-    /Map State/ {m=$NF} END {print x, y, m}')" = "$((1024 * scale - 120)) $((768 * scale - 24)) IsViewable" ]
+  [ "$(trayer_panel_state)" = "$((1024 * scale - 120)) $((768 * scale - 24)) IsViewable" ]
 }
 
 sni_watcher_up() {
