@@ -37,8 +37,8 @@ wait_for 5 menu_exported || fail "the menu is not exported"
 
 step "and again after the host restarts"
 kill "$sni_tray_pid"
-wait_for 10 sh -c '! dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.kde.StatusNotifierWatcher | grep -q "boolean true"' ||
-  fail "the host did not go"
+watcher_gone() { ! sni_watcher_up; }
+wait_for 10 watcher_gone || fail "the host did not go"
 start_sni_tray "$work"
 wait_for 10 registered || fail "no item registered after the host restarted"
 end_program

@@ -139,13 +139,32 @@ sni_watcher_up() {
     string:org.kde.StatusNotifierWatcher | grep -q "boolean true"
 }
 
+# A host has registered with the watcher: only then does a program show its
+# item there.
+sni_host_up() {
+  dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher string:IsStatusNotifierHostRegistered |
+    grep -q "boolean true"
+}
+
 # A StatusNotifier-only notification area: a standalone host with its own
-# watcher, as a bar along the bottom. Its pid is in sni_tray_pid.
+# watcher, as a bar along the bottom. Its pid is in sni_tray_pid. Now and then
+# the host misses its own watcher and never registers; it is started again.
 start_sni_tray() {
-  gtk-sni-tray-standalone --bottom --end --watcher --size 24 >"$1/sni-tray.log" 2>&1 &
-  sni_tray_pid=$!
-  session_pids+=($sni_tray_pid)
-  wait_for 15 sni_watcher_up || { echo "the StatusNotifier watcher did not start"; cat "$1/sni-tray.log"; return 1; }
+  local attempt
+  for attempt in 1 2 3; do
+    gtk-sni-tray-standalone --bottom --end --watcher --size 24 >"$1/sni-tray.log" 2>&1 &
+    sni_tray_pid=$!
+    if wait_for 8 sni_host_up; then
+      session_pids+=($sni_tray_pid)
+      return 0
+    fi
+    echo "the StatusNotifier host did not register (try $attempt)"
+    kill "$sni_tray_pid" 2>/dev/null || true
+    wait "$sni_tray_pid" 2>/dev/null || true
+  done
+  cat "$1/sni-tray.log"
+  return 1
 }
 
 # xfce4-panel along the bottom with nothing but its notification area, which
@@ -178,7 +197,7 @@ XML
   session_pids+=($!)
   XDG_CONFIG_HOME="$1/xfce-config" xfce4-panel --disable-wm-check >"$1/xfce4-panel.log" 2>&1 &
   session_pids+=($!)
-  wait_for 20 sni_watcher_up || { echo "xfce4-panel's notification area did not start"; cat "$1/xfce4-panel.log"; return 1; }
+  wait_for 20 sni_host_up || { echo "xfce4-panel's notification area did not start"; cat "$1/xfce4-panel.log"; return 1; }
 }
 
 # lxqt-panel along the bottom with its StatusNotifier plugin (and its watcher).
@@ -188,7 +207,7 @@ start_lxqt_panel() {
     "[statusnotifier]" "type=statusnotifier" >"$1/lxqt-config/lxqt/panel.conf"
   XDG_CONFIG_HOME="$1/lxqt-config" QT_QPA_PLATFORM=xcb lxqt-panel >"$1/lxqt-panel.log" 2>&1 &
   session_pids+=($!)
-  wait_for 20 sni_watcher_up || { echo "lxqt-panel's StatusNotifier plugin did not start"; cat "$1/lxqt-panel.log"; return 1; }
+  wait_for 20 sni_host_up || { echo "lxqt-panel's StatusNotifier plugin did not start"; cat "$1/lxqt-panel.log"; return 1; }
 }
 
 # The items registered with the watcher, one per line.
