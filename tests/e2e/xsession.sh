@@ -103,24 +103,33 @@ start_bus() {
   session_pids+=("${bus##*$'\n'}")
 }
 
+# start_retried NAME CHECK LOG COMMAND...: starts COMMAND in the background
+# until CHECK succeeds within 8 s, three times at most; its pid is then in
+# started_pid and among the session's.
+start_retried() {
+  local name=$1 check=$2 log=$3 attempt
+  shift 3
+  for attempt in 1 2 3; do
+    "$@" >"$log" 2>&1 &
+    started_pid=$!
+    if wait_for 8 "$check"; then
+      session_pids+=($started_pid)
+      return 0
+    fi
+    echo "$name did not come up (try $attempt)"
+    kill "$started_pid" 2>/dev/null || true
+    wait "$started_pid" 2>/dev/null || true
+  done
+  return 1
+}
+
 # The XEmbed notification area: trayer in the bottom-right corner. Its panel
 # shows at 0,0 first and moves to the corner a moment later; now and then it
 # stays unmapped, and then a new trayer is started in its place.
 start_trayer() {
-  local attempt pid
-  for attempt in 1 2 3; do
-    trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 --SetDockType true \
-      >"$1/trayer.log" 2>&1 &
-    pid=$!
-    if wait_for 8 trayer_in_place; then
-      session_pids+=($pid)
-      return 0
-    fi
-    echo "trayer's panel did not come to its place (try $attempt): $(trayer_panel_state)"
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  return 1
+  start_retried trayer trayer_in_place "$1/trayer.log" \
+    trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 --SetDockType true ||
+    { echo "trayer's panel: $(trayer_panel_state)"; return 1; }
 }
 
 trayer_panel_state() {
@@ -149,22 +158,11 @@ sni_host_up() {
 
 # A StatusNotifier-only notification area: a standalone host with its own
 # watcher, as a bar along the bottom. Its pid is in sni_tray_pid. Now and then
-# the host misses its own watcher and never registers; it is started again.
+# the host does not register; it is started again.
 start_sni_tray() {
-  local attempt
-  for attempt in 1 2 3; do
-    gtk-sni-tray-standalone --bottom --end --watcher --size 24 >"$1/sni-tray.log" 2>&1 &
-    sni_tray_pid=$!
-    if wait_for 8 sni_host_up; then
-      session_pids+=($sni_tray_pid)
-      return 0
-    fi
-    echo "the StatusNotifier host did not register (try $attempt)"
-    kill "$sni_tray_pid" 2>/dev/null || true
-    wait "$sni_tray_pid" 2>/dev/null || true
-  done
-  cat "$1/sni-tray.log"
-  return 1
+  start_retried "the StatusNotifier host" sni_host_up "$1/sni-tray.log" \
+    gtk-sni-tray-standalone --bottom --end --watcher --size 24 || { cat "$1/sni-tray.log"; return 1; }
+  sni_tray_pid=$started_pid
 }
 
 # xfce4-panel along the bottom with nothing but its notification area, which
