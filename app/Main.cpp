@@ -167,7 +167,7 @@ QMenu* TForm1::ContextMenu() const { return ui->PopupMenu1; }
 void TForm1::FormCreate() {
   Guarded([this] {
     Bind(qApp, &QGuiApplication::applicationStateChanged, this, [](TForm1* f, Qt::ApplicationState s) {
-      if (s == Qt::ApplicationInactive && f->isVisible()) f->AppDeactivate();
+      if (s == Qt::ApplicationInactive && f->isVisible() && f->activatedSinceShown_) f->AppDeactivate();
     });
   });
   Guarded([this] { InstallTrayIcon(IconIdentifier, QIcon(MainIconResource), ApplicationTitle); });
@@ -230,6 +230,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) { ui->PopupMenu1->exec(event->globalPos()); }
 
+void TForm1::changeEvent(QEvent* event) {
+  TTrayIconForm::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isVisible() && isActiveWindow()) activatedSinceShown_ = true;
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   QTableWidget* grid = ui->StringGrid1;
   if (watched == grid->viewport()) {
@@ -280,6 +285,9 @@ QPoint TForm1::RestingPlace() const {
 }
 
 void TForm1::SlideIn() {
+  // Only a deactivation that follows this showing dismisses the window: the
+  // loss of focus from when it was last hidden may still be on its way.
+  activatedSinceShown_ = isVisible() && isActiveWindow();
   const QPoint rest = RestingPlace();
   int y = ScreenRect().y() + ScreenRect().height();
   MoveTo(rest.x(), y);

@@ -95,6 +95,7 @@ class TForm1 : public TTrayIconForm {
   void closeEvent(QCloseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BindEvents();
@@ -109,6 +110,7 @@ class TForm1 : public TTrayIconForm {
   QTimer Timer1;
   RefreshResult refresh_;
   bool choiceSettled_ = false;  // the 12/24 choice was compared (and saved) at shutdown
+  bool activatedSinceShown_ = false;  // the window had the focus since it was last shown
 };
 
 }  // namespace kel
