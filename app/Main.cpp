@@ -278,8 +278,7 @@ void TForm1::MoveTo(int left, int top) {
 }
 
 // The corner of the primary screen (its origin counts) where the window rests.
-QPoint TForm1::RestingPlace() const {
-  const QRect screen = ScreenRect();
+QPoint TForm1::RestingPlace(const QRect& screen) const {
   const QSize outer = frameGeometry().size();
   return {screen.x() + screen.width() - outer.width() - 8, screen.y() + screen.height() - outer.height() - 16};
 }
@@ -288,8 +287,9 @@ void TForm1::SlideIn() {
   // Only a deactivation that follows this showing dismisses the window: the
   // loss of focus from when it was last hidden may still be on its way.
   activatedSinceShown_ = isVisible() && isActiveWindow();
-  const QPoint rest = RestingPlace();
-  int y = ScreenRect().y() + ScreenRect().height();
+  const QRect screen = ScreenRect();
+  const QPoint rest = RestingPlace(screen);
+  int y = screen.y() + screen.height();
   MoveTo(rest.x(), y);
   if (!isVisible()) KeepOffTaskbar(this);
   show();
@@ -305,8 +305,9 @@ void TForm1::SlideIn() {
 void TForm1::AppDeactivate() {
   ui->PanelEdit->hide();
   Timer1.stop();
-  const int left = RestingPlace().x();
-  const int bottom = ScreenRect().y() + ScreenRect().height();
+  const QRect screen = ScreenRect();
+  const int left = RestingPlace(screen).x();
+  const int bottom = screen.y() + screen.height();
   for (int y = frameGeometry().top(); y < bottom;) {
     y += SlideStep;
     MoveTo(left, y);

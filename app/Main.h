@@ -102,7 +102,7 @@ class TForm1 : public TTrayIconForm {
   void SetCell(int column, int row, const QString& text);
   void SetMarkReading(int row, std::optional<bool> daylightSaving);
   void MoveTo(int left, int top);
-  QPoint RestingPlace() const;
+  QPoint RestingPlace(const QRect& screen) const;
   QRect ScreenRect() const;
 
   std::unique_ptr<Ui::TForm1> ui;

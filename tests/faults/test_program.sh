@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The real program, off screen, against table files that are not what they
 # seem, a file-size limit, signals during start-up, and desktops it cannot
-# reach. Each case starts the
-# program in a directory of its own, waits for what it reports on standard
-# error, sends SIGTERM and checks that it ends cleanly, leaving the files as
-# they were.
+# reach. Each case starts the program in a directory of its own, waits for
+# what it reports on standard error, sends SIGTERM and checks that it ends
+# cleanly, leaving the files as they were.
 # Usage: test_program.sh PROGRAM
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
+source "$here/../e2e/xsession.sh"  # for wait_for
 work=$(mktemp -d)
 pid=
 xvfb=
@@ -23,15 +24,6 @@ fail() {
   echo "FAIL: $case: $*"
   cat "$run/log" 2>/dev/null || true
   exit 1
-}
-
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
 }
 
 # new_case NAME: a fresh current directory for the program.
