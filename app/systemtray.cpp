@@ -1,12 +1,12 @@
+#include <QCursor>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusInterface>
 #include <QDBusServiceWatcher>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdio>
 
 #include "desktop.h"
+#include "statusnotifier.h"
 #include "trayservice.h"
 #include "x11window.h"
 
@@ -17,52 +17,51 @@ constexpr int TrayCheckMs = 1000;
 constexpr int SayWaitingMs = 10'000;
 constexpr int TellUserMs = 30'000;
 
-const QString WatcherService = "org.kde.StatusNotifierWatcher";
-
-bool StatusNotifierHostRegistered() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected() || !bus.interface()->isServiceRegistered(WatcherService)) return false;
-  QDBusInterface iface(WatcherService, "/StatusNotifierWatcher", WatcherService, bus);
-  return iface.property("IsStatusNotifierHostRegistered").toBool();
-}
-
-// QSystemTrayIcon, created only once a notification area exists: Qt chooses
-// between an XEmbed tray and a StatusNotifier host when the icon is created,
-// and keeps that choice, so an icon made with no area at all would never
-// reach a StatusNotifier host that starts later. Until one exists the program
-// looks once a second, says on standard error after 10 s that it waits, and
-// tells the user after 30 s.
+// The icon on whichever notification area there is. A StatusNotifier host
+// gets the program's own item (with the menu exported); an XEmbed tray gets
+// Qt's icon. The kind in use is kept while its area runs; when it goes, the
+// icon moves to the other kind if that runs, or waits for one: the X display
+// and the session bus say when an area starts or goes, and while there is
+// none the program also looks once a second, says on standard error after
+// 10 s that it waits, and tells the user after 30 s.
 class SystemTray final : public TrayService {
+  Q_OBJECT
+
  public:
   SystemTray() {
     look_.setInterval(TrayCheckMs);
-    QObject::connect(&look_, &QTimer::timeout, &look_, [this] { TryShow(); });
-    // Qt registers its item with the watcher only when the icon is shown; a
-    // host that restarts comes with a new watcher, which gets it again.
+    QObject::connect(&look_, &QTimer::timeout, this, &SystemTray::Reconsider);
+
+    // A host comes with a watcher (a new one when it restarts), which has to
+    // be told about the item again.
     hosts_.setConnection(QDBusConnection::sessionBus());
-    hosts_.addWatchedService(WatcherService);
-    hosts_.setWatchMode(QDBusServiceWatcher::WatchForRegistration);
-    QObject::connect(&hosts_, &QDBusServiceWatcher::serviceRegistered, &look_, [this] {
-      if (icon_ && statusNotifier_ && wanted_) {
-        icon_->hide();
-        icon_->show();
-      } else {
-        TryShow();
-      }
-    });
+    hosts_.addWatchedService(StatusNotifierItem::WatcherService);
+    QObject::connect(&hosts_, &QDBusServiceWatcher::serviceRegistered, this, &SystemTray::NewWatcher);
+    QObject::connect(&hosts_, &QDBusServiceWatcher::serviceUnregistered, this, &SystemTray::Reconsider);
+    for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"}) {
+      QDBusConnection::sessionBus().connect(StatusNotifierItem::WatcherService, "/StatusNotifierWatcher",
+                                            StatusNotifierItem::WatcherService, signal, this, SLOT(Reconsider()));
+    }
+    xembedWatch_ = WatchXEmbedTray([this] { Reconsider(); });
+
+    QObject::connect(&sni_, &StatusNotifierItem::Activated, this, [this](QPoint at) { Report(TrayButton::Left, at); });
+    QObject::connect(&sni_, &StatusNotifierItem::MenuRequested, this, [this](QPoint at) { Report(TrayButton::Right, at); });
+    QObject::connect(&sni_, &StatusNotifierItem::SecondaryActivated, this, [this](QPoint at) { Report(TrayButton::Middle, at); });
   }
 
   bool Add(const QIcon& icon, const QString& tip) override {
     picture_ = icon;
     tip_ = tip;
     wanted_ = true;
-    if (TryShow()) return true;
-    look_.start();
-    QTimer::singleShot(SayWaitingMs, &look_, [this] {
-      if (Waiting()) std::fprintf(stderr, "kelvorane: no notification area yet; the icon appears when one starts\n");
+    if (kind_ == Kind::Sni) sni_.Show(picture_, tip_, menu_);
+    if (kind_ == Kind::XEmbed) ShowXEmbed();
+    Reconsider();
+    if (kind_ != Kind::None) return true;
+    QTimer::singleShot(SayWaitingMs, this, [this] {
+      if (NeverShown()) std::fprintf(stderr, "kelvorane: no notification area yet; the icon appears when one starts\n");
     });
-    QTimer::singleShot(TellUserMs, &look_, [this] {
-      if (Waiting()) {
+    QTimer::singleShot(TellUserMs, this, [this] {
+      if (NeverShown()) {
         TheDesktop().ShowMessage(
             "No notification area (system tray) was found on this desktop. The Kelvorane icon appears as "
             "soon as one starts.\n\nSome desktops need an extension for it: GNOME Shell needs its "
@@ -74,55 +73,98 @@ class SystemTray final : public TrayService {
 
   bool Remove() override {
     wanted_ = false;
-    look_.stop();
-    if (icon_) icon_->hide();
+    HideCurrent();
     return true;
   }
 
   void SetMenu(QMenu* menu) override { menu_ = menu; }
 
- private:
-  bool Waiting() const { return wanted_ && !icon_; }
-
-  bool TryShow() {
-    if (!wanted_) return false;
-    if (!icon_) {
-      statusNotifier_ = StatusNotifierHostRegistered();
-      if (!statusNotifier_ && !XEmbedTrayPresent()) return false;
-      icon_ = std::make_unique<QSystemTrayIcon>();
-      // A StatusNotifier host draws the menu itself, from the exported copy;
-      // an XEmbed tray opens it through the right press.
-      if (menu_ && statusNotifier_) icon_->setContextMenu(menu_);
-      // Both trays report presses: Trigger for the left button, Context for
-      // the right one; DoubleClick follows a second press. Delivered from the
-      // event loop, because a handler may remove the icon, and with it the
-      // widget that is reporting the press.
-      QObject::connect(icon_.get(), &QSystemTrayIcon::activated, icon_.get(), [this](QSystemTrayIcon::ActivationReason r) {
-        if (!OnMouse) return;
-        switch (r) {
-          case QSystemTrayIcon::Trigger: OnMouse(TrayButton::Left, TrayMouse::Press); break;
-          case QSystemTrayIcon::Context: OnMouse(TrayButton::Right, TrayMouse::Press); break;
-          case QSystemTrayIcon::DoubleClick: OnMouse(TrayButton::Left, TrayMouse::DoubleClick); break;
-          case QSystemTrayIcon::MiddleClick: OnMouse(TrayButton::Middle, TrayMouse::Press); break;
-          default: break;
-        }
-      }, Qt::QueuedConnection);
+ private slots:
+  void Reconsider() {
+    if (!wanted_) return;
+    const bool sniHost = StatusNotifierItem::HostRegistered();
+    const bool xembed = XEmbedTrayPresent() && MadeXEmbedIcon();
+    if ((kind_ == Kind::Sni && sniHost) || (kind_ == Kind::XEmbed && xembed)) return;
+    HideCurrent();
+    if (sniHost && sni_.Show(picture_, tip_, menu_)) {
+      kind_ = Kind::Sni;
+    } else if (xembed) {
+      ShowXEmbed();
+      kind_ = Kind::XEmbed;
     }
-    look_.stop();
-    icon_->setIcon(picture_);
-    icon_->setToolTip(tip_);
-    icon_->show();
-    return true;
+    if (kind_ == Kind::None) {
+      look_.start();
+    } else {
+      look_.stop();
+      everShown_ = true;
+    }
   }
 
-  std::unique_ptr<QSystemTrayIcon> icon_;
+ private:
+  enum class Kind { None, XEmbed, Sni };
+
+  // Qt decides once per process, when its first icon is made, whether its
+  // icons are XEmbed icons or StatusNotifier items: items when a
+  // StatusNotifier host is registered then. The icon is made the first time an
+  // XEmbed tray is to get it, and only while no host is registered, so that
+  // it stays an XEmbed icon.
+  bool MadeXEmbedIcon() {
+    if (!xembed_ && !StatusNotifierItem::HostRegistered()) {
+      xembed_ = std::make_unique<QSystemTrayIcon>();
+      QObject::connect(xembed_.get(), &QSystemTrayIcon::activated, this, &SystemTray::XEmbedActivated);
+    }
+    return xembed_ != nullptr;
+  }
+
+  bool NeverShown() const { return wanted_ && !everShown_; }
+
+  void NewWatcher() {
+    if (kind_ == Kind::Sni) sni_.Show(picture_, tip_, menu_);
+    Reconsider();
+  }
+
+  void ShowXEmbed() {
+    xembed_->setIcon(picture_);
+    xembed_->setToolTip(tip_);
+    xembed_->show();
+  }
+
+  void HideCurrent() {
+    if (kind_ == Kind::Sni) sni_.Hide();
+    if (kind_ == Kind::XEmbed) xembed_->hide();
+    kind_ = Kind::None;
+    look_.stop();
+  }
+
+  // Trigger is the left button, Context the right one; DoubleClick follows a
+  // second press.
+  void XEmbedActivated(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+      case QSystemTrayIcon::Trigger: Report(TrayButton::Left, QCursor::pos()); break;
+      case QSystemTrayIcon::Context: Report(TrayButton::Right, QCursor::pos()); break;
+      case QSystemTrayIcon::DoubleClick: Report(TrayButton::Left, QCursor::pos(), TrayMouse::DoubleClick); break;
+      case QSystemTrayIcon::MiddleClick: Report(TrayButton::Middle, QCursor::pos()); break;
+      default: break;
+    }
+  }
+
+  // From the event loop: a receiver may remove the icon, and with it what is
+  // reporting the press.
+  void Report(TrayButton button, QPoint at, TrayMouse what = TrayMouse::Press) {
+    QMetaObject::invokeMethod(this, [this, button, what, at] { emit Mouse(button, what, at); }, Qt::QueuedConnection);
+  }
+
+  std::unique_ptr<QSystemTrayIcon> xembed_;
+  StatusNotifierItem sni_;
+  Kind kind_ = Kind::None;
   QIcon picture_;
   QString tip_;
   QMenu* menu_ = nullptr;
   bool wanted_ = false;
-  bool statusNotifier_ = false;  // the icon went to a StatusNotifier host
+  bool everShown_ = false;
   QTimer look_;
   QDBusServiceWatcher hosts_;
+  std::unique_ptr<QObject> xembedWatch_;
 };
 
 }  // namespace
@@ -130,3 +172,5 @@ class SystemTray final : public TrayService {
 std::unique_ptr<TrayService> MakeSystemTray() { return std::make_unique<SystemTray>(); }
 
 }  // namespace kel
+
+#include "systemtray.moc"

@@ -1,7 +1,6 @@
 #include "trayicfm.h"
 
 #include <QCloseEvent>
-#include <QCursor>
 #include <QMenu>
 
 #include "desktop.h"
@@ -18,10 +17,10 @@ TTrayIconForm::TTrayIconForm(TrayService& tray, QWidget* parent)
 }
 
 TTrayIconForm::TTrayIconForm(TrayService& tray, Derived, QWidget* parent) : QWidget(parent), tray_(tray) {
-  tray_.OnMouse = [this](TrayButton b, TrayMouse m) { Guarded([&] { TrayIconMouse(b, m); }); };
+  Bind(&tray_, &TrayService::Mouse, this, &TTrayIconForm::TrayIconMouse);
 }
 
-TTrayIconForm::~TTrayIconForm() { tray_.OnMouse = nullptr; }
+TTrayIconForm::~TTrayIconForm() = default;
 
 void TTrayIconForm::InstallTrayIcon(int id, const QIcon& icon, const QString& tip) {
   FIconID = id;
@@ -59,7 +58,7 @@ void TTrayIconForm::BringToForeground() {
   activateWindow();
 }
 
-void TTrayIconForm::TrayIconMouse(TrayButton button, TrayMouse what) {
+void TTrayIconForm::TrayIconMouse(TrayButton button, TrayMouse what, QPoint at) {
   if (FIconID == 0 || what != TrayMouse::Press) return;
   if (button == TrayButton::Left) {
     if (!ContextMenu()) {
@@ -70,7 +69,7 @@ void TTrayIconForm::TrayIconMouse(TrayButton button, TrayMouse what) {
     if (!isVisible()) SlideIn();
   } else if (button == TrayButton::Right && ContextMenu()) {
     BringToForeground();
-    ContextMenu()->exec(QCursor::pos());
+    ContextMenu()->exec(at);
   }
 }
 

@@ -26,8 +26,9 @@ class TTrayIconForm : public QWidget {
   bool NotifyTrayIcon(NotifyAction action);
   void FormClose();
 
-  // The notification for one mouse event on the icon.
-  void TrayIconMouse(TrayButton button, TrayMouse what);
+  // The notification for one mouse event on the icon; a menu it opens goes
+  // at `at`.
+  void TrayIconMouse(TrayButton button, TrayMouse what, QPoint at);
 
   // The window's context menu, opened by a right press on the icon.
   virtual QMenu* ContextMenu() const { return nullptr; }

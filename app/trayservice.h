@@ -2,8 +2,9 @@
 
 #include <QIcon>
 #include <QMenu>
+#include <QObject>
+#include <QPoint>
 #include <QString>
-#include <functional>
 #include <memory>
 
 namespace kel {
@@ -12,19 +13,26 @@ enum class TrayButton { Left, Right, Middle };
 enum class TrayMouse { Press, Release, DoubleClick };
 
 // The notification-area service: one icon with a tip that reports the mouse.
-class TrayService {
+class TrayService : public QObject {
+  Q_OBJECT
+
  public:
-  virtual ~TrayService() = default;
   virtual bool Add(const QIcon& icon, const QString& tip) = 0;  // false when refused
   virtual bool Remove() = 0;
   // The menu a StatusNotifier host shows itself (it is exported to the host
   // before the icon goes up); an XEmbed tray only reports the presses.
   virtual void SetMenu(QMenu* menu) = 0;
 
-  std::function<void(TrayButton, TrayMouse)> OnMouse;
+ signals:
+  // One mouse event on the icon; a menu it opens goes at `at` (the pointer,
+  // or the place a StatusNotifier host asks for). Sent from the event loop,
+  // never from inside the tray's own handling, so a receiver may remove the
+  // icon.
+  void Mouse(kel::TrayButton button, kel::TrayMouse what, QPoint at);
 };
 
-// QSystemTrayIcon: the X11 tray and the StatusNotifier tray over D-Bus.
+// The icon on whichever notification area the desktop runs: an XEmbed tray
+// or a StatusNotifier host, and the other kind when the one in use goes.
 std::unique_ptr<TrayService> MakeSystemTray();
 
 }  // namespace kel

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QMargins>
+#include <QSocketNotifier>
 #include <QScreen>
 #include <QWindow>
 #include <QWidget>
@@ -66,6 +67,74 @@ std::optional<QMargins> RequestedFrameExtents(xcb_connection_t* c, xcb_window_t 
   return std::nullopt;
 }
 
+// The selection that the notification area of the display's default screen
+// owns.
+QByteArray TraySelectionName() {
+  const QByteArray display = qgetenv("DISPLAY");
+  const auto dot = display.lastIndexOf('.');
+  const auto colon = display.lastIndexOf(':');
+  return "_NET_SYSTEM_TRAY_S" + (dot > colon ? display.mid(dot + 1) : QByteArray("0"));
+}
+
+// Follows the owner of the tray selection on a connection of its own, so that
+// it neither changes what Qt's connection listens to nor costs anything while
+// nothing changes: a new tray announces itself with a MANAGER message on the
+// root window, and the old one's window is destroyed when it goes.
+class XEmbedTrayWatch final : public QObject {
+ public:
+  XEmbedTrayWatch(xcb_connection_t* c, std::function<void()> changed)
+      : c_(c), changed_(std::move(changed)), notifier_(xcb_get_file_descriptor(c), QSocketNotifier::Read) {
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    selection_ = Atom(c_, TraySelectionName().constData());
+    manager_ = Atom(c_, "MANAGER");
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+    FollowOwner();
+    QObject::connect(&notifier_, &QSocketNotifier::activated, this, [this] { Drain(); });
+    Drain();
+  }
+  ~XEmbedTrayWatch() override { xcb_disconnect(c_); }
+
+ private:
+  void FollowOwner() {
+    xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, selection_), nullptr);
+    owner_ = r ? r->owner : xcb_window_t{XCB_NONE};
+    std::free(r);
+    if (owner_ == XCB_NONE) return;
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c_, owner_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c_);
+  }
+
+  void Drain() {
+    bool changed = false;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+      const auto type = e->response_type & 0x7f;
+      if (type == XCB_CLIENT_MESSAGE) {
+        const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+        changed |= m->type == manager_ && m->data.data32[1] == selection_;
+      } else if (type == XCB_DESTROY_NOTIFY) {
+        changed |= reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window == owner_;
+      }
+      std::free(e);
+    }
+    if (xcb_connection_has_error(c_)) notifier_.setEnabled(false);
+    if (!changed) return;
+    FollowOwner();
+    // Events that came while the owner was asked for are already queued.
+    while (xcb_generic_event_t* e = xcb_poll_for_queued_event(c_)) std::free(e);
+    changed_();
+  }
+
+  xcb_connection_t* c_;
+  std::function<void()> changed_;
+  QSocketNotifier notifier_;
+  xcb_window_t root_ = XCB_NONE;
+  xcb_window_t owner_ = XCB_NONE;
+  xcb_atom_t selection_ = XCB_NONE;
+  xcb_atom_t manager_ = XCB_NONE;
+};
+
 }  // namespace
 #endif
 
@@ -99,20 +168,28 @@ bool XEmbedTrayPresent() {
 #ifdef KELVORANE_HAVE_XCB
   xcb_connection_t* c = X11Connection();
   if (!c) return false;
-  // The tray of the display's default screen owns _NET_SYSTEM_TRAY_S<screen>.
-  static const xcb_atom_t selection = [c] {
-    const QByteArray display = qgetenv("DISPLAY");
-    const auto dot = display.lastIndexOf('.');
-    const auto colon = display.lastIndexOf(':');
-    const QByteArray screen = dot > colon ? display.mid(dot + 1) : QByteArray("0");
-    return Atom(c, ("_NET_SYSTEM_TRAY_S" + screen).constData());
-  }();
+  static const xcb_atom_t selection = Atom(c, TraySelectionName().constData());
   xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
   const bool present = r && r->owner != XCB_NONE;
   std::free(r);
   return present;
 #else
   return false;
+#endif
+}
+
+std::unique_ptr<QObject> WatchXEmbedTray(std::function<void()> changed) {
+#ifdef KELVORANE_HAVE_XCB
+  if (!X11Connection()) return nullptr;
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return nullptr;
+  }
+  return std::make_unique<XEmbedTrayWatch>(c, std::move(changed));
+#else
+  (void)changed;
+  return nullptr;
 #endif
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
+class QObject;
 class QWidget;
 
 namespace kel {
@@ -21,5 +25,10 @@ bool X11DisplayReachable();
 
 // Whether an XEmbed notification area (system tray) runs on the X display.
 bool XEmbedTrayPresent();
+
+// Calls changed() each time an XEmbed notification area starts or goes on the
+// X display, for as long as the returned object lives; nullptr when the
+// program does not run on X11.
+std::unique_ptr<QObject> WatchXEmbedTray(std::function<void()> changed);
 
 }  // namespace kel

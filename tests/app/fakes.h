@@ -32,7 +32,7 @@ class FakeTray : public TrayService {
     return true;
   }
   void SetMenu(QMenu* m) override { menu = m; }
-  void Press(TrayButton b, TrayMouse m = TrayMouse::Press) { OnMouse(b, m); }
+  void Press(TrayButton b, TrayMouse m = TrayMouse::Press, QPoint at = {}) { emit Mouse(b, m, at); }
 
   QMenu* menu = nullptr;
 

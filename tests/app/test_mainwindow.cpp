@@ -351,16 +351,19 @@ TEST_F(Tray, PressesActReleasesDoNot) {
   EXPECT_EQ(f.frameGeometry().topLeft(), QPoint(700, 300));
 }
 
-TEST_F(Tray, RightPressOpensTheMenu) {
+TEST_F(Tray, RightPressOpensTheMenuWhereTheTraySays) {
   TForm1& f = Start();
   QStringList items;
+  QPoint openedAt;
   WhenModalOpens([&](QWidget* w) {
     auto* menu = qobject_cast<QMenu*>(w);
     ASSERT_NE(menu, nullptr);
     for (QAction* a : menu->actions()) items << a->text();
+    openedAt = menu->pos();
   });
-  tray.Press(TrayButton::Right);
+  tray.Press(TrayButton::Right, TrayMouse::Press, {300, 200});
   EXPECT_EQ(items, (QStringList{"Kelvorane", "Readme.txt", "About...", "Exit..."}));
+  EXPECT_EQ(openedAt, QPoint(300, 200));
   EXPECT_FALSE(f.isVisible());
 }
 

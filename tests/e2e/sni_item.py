@@ -5,6 +5,7 @@
   sni_item.py labels         the labels of the exported menu, a line each
   sni_item.py click LABEL    sends "clicked" for that menu item, as a host does when it is chosen
   sni_item.py activate X Y   a primary click on the icon at X, Y
+  sni_item.py menu X Y       asks for the icon's menu at X, Y, as a host that draws no menu does
 
 Exits 1 when no item is registered with the watcher.
 """
@@ -74,6 +75,9 @@ def main():
         conn.flush_sync(None)
     elif what == "activate":
         call(conn, where[0], where[1], ITEM, "Activate", GLib.Variant("(ii)", (int(sys.argv[2]), int(sys.argv[3]))),
+             reply=None)
+    elif what == "menu":
+        call(conn, where[0], where[1], ITEM, "ContextMenu", GLib.Variant("(ii)", (int(sys.argv[2]), int(sys.argv[3]))),
              reply=None)
     else:
         print(__doc__)

@@ -41,6 +41,16 @@ xdotool windowactivate --sync "$(about_open | head -1)" 2>/dev/null || true
 xdotool key Return
 wait_for 5 sh -c '! xdotool search --onlyvisible --name "^About\.\.\.$"' || fail "about box stayed"
 
+step "a host that draws no menu asks for it at a place: it opens there, and About... works from it"
+item menu 300 200
+menu_there() { program_windows | awk '$4 == 300 && $5 == 200 && $6 == "IsViewable" {found=1} END {exit !found}'; }
+wait_for 5 menu_there || fail "no menu at 300,200: $(program_windows)"
+xdotool key Up Up Return
+wait_for 5 about_open || fail "no about box from the menu"
+xdotool windowactivate --sync "$(about_open | head -1)" 2>/dev/null || true
+xdotool key Return
+wait_for 5 sh -c '! xdotool search --onlyvisible --name "^About\.\.\.$"' || fail "about box stayed"
+
 step "SIGTERM ends it and the item goes"
 kill -TERM "$kel_pid"
 wait_for 10 sh -c "! kill -0 $kel_pid 2>/dev/null" || fail "SIGTERM did not end the program"
