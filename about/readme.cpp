@@ -5,15 +5,15 @@
 
 namespace kel {
 
-void ShowReadme() {
+void ShowReadme(Desktop& desktop) {
   if (!FileExists(ReadmeFileName)) {
-    TheDesktop().ShowMessage("The file seems to be missing!");
+    desktop.ShowMessage("The file seems to be missing!");
     return;
   }
 #ifdef Q_OS_WIN
-  TheDesktop().StartDetached("notepad", {ReadmeFileName});
+  desktop.StartDetached("notepad", {ReadmeFileName});
 #else
-  TheDesktop().StartDetached("xdg-open", {ReadmeFileName});
+  desktop.StartDetached("xdg-open", {ReadmeFileName});
 #endif
 }
 

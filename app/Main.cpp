@@ -49,8 +49,8 @@ void ResetProcessState() {
   tableUnread.clear();
 }
 
-TForm1Seams SystemSeams() {
-  return {&LocalNow, SystemZoneLocale(), [] {
+Platform SystemPlatform(TrayService& tray, Desktop& desktop) {
+  return {tray, desktop, &LocalNow, SystemZoneLocale(), [] {
             const QScreen* screen = QGuiApplication::primaryScreen();
             return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
           }};
@@ -92,8 +92,10 @@ class StorableNameValidator final : public QValidator {
 
 }  // namespace
 
-TForm1::TForm1(TrayService& tray, TForm1Seams seams, QWidget* parent)
-    : TTrayIconForm(tray, Derived{}, parent), ui(std::make_unique<Ui::TForm1>()), seams_(std::move(seams)) {
+TForm1::TForm1(Platform platform, QWidget* parent)
+    : TTrayIconForm(platform.tray, platform.desktop, Derived{}, parent),
+      ui(std::make_unique<Ui::TForm1>()),
+      platform_(std::move(platform)) {
   InitResources();
   ui->setupUi(this);
   // The window manager does not place this window: it could keep it from
@@ -102,7 +104,7 @@ TForm1::TForm1(TrayService& tray, TForm1Seams seams, QWidget* parent)
   setFixedSize(265, 361);
 
   Timer1.setInterval(1000);  // started by each show
-  ui->RxClock1->SetTimeSource([this] { return TimeOfDay(seams_.Now()); });
+  ui->RxClock1->SetTimeSource([this] { return TimeOfDay(platform_.now()); });
 
   QTableWidget* grid = ui->StringGrid1;
   for (int c = 0; c < GridColumns; ++c) {
@@ -264,7 +266,7 @@ void TForm1::FormShow() {
   RefreshTimes();
 }
 
-QRect TForm1::ScreenRect() const { return seams_.Screen(); }
+QRect TForm1::ScreenRect() const { return platform_.screen(); }
 
 // One step of a slide: the window moves, is drawn at its new place, and the
 // window system has done both before the next step, without a trip through
@@ -345,7 +347,7 @@ void TForm1::InitGrid() {
 void TForm1::RefreshTimes() {
   if (ui->rb12hr->isChecked()) TimeFormat = Format12;
   if (ui->rb24hr->isChecked()) TimeFormat = Format24;
-  ComputeRefresh(CityTable, CityCount, seams_.Now(), TimeFormat, seams_.Locale, refresh_);
+  ComputeRefresh(CityTable, CityCount, platform_.now(), TimeFormat, platform_.locale, refresh_);
   LocalOffset = refresh_.LocalOffset;
   for (int i = 0; i < refresh_.RowCount; ++i) {
     const CityTime& row = refresh_.Rows[static_cast<std::size_t>(i)];
@@ -361,7 +363,7 @@ void TForm1::rb24hrClick() { RefreshTimes(); }
 void TForm1::rb12hrClick() { RefreshTimes(); }
 
 void TForm1::Kelvorane1Click() { SlideIn(); }
-void TForm1::Readmetxt1Click() { ShowReadme(); }
+void TForm1::Readmetxt1Click() { ShowReadme(platform_.desktop); }
 
 void TForm1::About1Click() {
   auto* box = new TAboutBox(nullptr);
@@ -371,7 +373,7 @@ void TForm1::About1Click() {
 
 void TForm1::Exit1Click() {
   const QString question = QString("Exit '") + ApplicationTitle + "' and remove icon from system tray?";
-  if (TheDesktop().Confirm(question)) close();
+  if (platform_.desktop.Confirm(question)) close();
 }
 
 void TForm1::StringGrid1SelectCell(int row) { SelectedRow = EditIndex = row; }

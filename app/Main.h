@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cityentry.h"
+#include "platform.h"
 #include "trayicfm.h"
 #include "zonetime.h"
 
@@ -34,19 +35,11 @@ inline constexpr int IconIdentifier = 990;
 inline constexpr const char* SettingsKey = "SOFTWARE\\Quobble\\Kelvorane";
 inline constexpr const char* SettingsVersion = "1.2";
 
-// Where the program's time and locale come from; tests pass fixed ones.
-struct TForm1Seams {
-  std::function<TDateTime()> Now;
-  ZoneLocale Locale;
-  std::function<QRect()> Screen;  // the full primary screen
-};
-TForm1Seams SystemSeams();
-
 // The pop-up main window: header, clock, 12/24-hour choice, the world time
 // grid and the entry editor. Owns the notification-area icon.
 class TForm1 : public TTrayIconForm {
  public:
-  TForm1(TrayService& tray, TForm1Seams seams, QWidget* parent = nullptr);
+  explicit TForm1(Platform platform, QWidget* parent = nullptr);
   ~TForm1() override;
 
   Ui::TForm1& Form() { return *ui; }
@@ -106,7 +99,7 @@ class TForm1 : public TTrayIconForm {
   QRect ScreenRect() const;
 
   std::unique_ptr<Ui::TForm1> ui;
-  TForm1Seams seams_;
+  Platform platform_;
   QTimer Timer1;
   RefreshResult refresh_;
   bool choiceSettled_ = false;  // the 12/24 choice was compared (and saved) at shutdown

@@ -51,9 +51,6 @@ class RealDesktop final : public Desktop {
   }
 };
 
-RealDesktop realDesktop;
-Desktop* current = &realDesktop;
-
 }  // namespace
 
 }  // namespace kel
@@ -89,7 +86,7 @@ void CloseOpenBoxes() {
   }
 }
 
-Desktop& TheDesktop() { return *current; }
+std::unique_ptr<Desktop> MakeSystemDesktop() { return std::make_unique<RealDesktop>(); }
 
 QFont WindowFont() { return QFont("MS Sans Serif", 8); }
 
@@ -97,7 +94,6 @@ void SetDialogBorder(QWidget* dialog) {
   dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint);
 }
-void SetDesktop(Desktop* desktop) { current = desktop ? desktop : &realDesktop; }
 
 QString ErrorBoxText(const QString& what) {
   if (!what.isEmpty() && what.back() > QChar('.')) return what + '.';

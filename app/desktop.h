@@ -27,9 +27,8 @@ class Desktop {
 void CloseOpenBoxes();
 void SetBoxesShown(bool shown);
 
-// The one in use; the real desktop unless a test installed another.
-Desktop& TheDesktop();
-void SetDesktop(Desktop* desktop);  // nullptr restores the real one
+// The running desktop's boxes and programs.
+std::unique_ptr<Desktop> MakeSystemDesktop();
 
 inline constexpr const char* ApplicationTitle = "Kelvorane";
 inline constexpr const char* MainIconResource = ":/kelvorane/mainicon.png";

@@ -7,11 +7,11 @@
 
 namespace kel {
 
-void ReportError(const std::exception& e) noexcept {
+void ReportError(Desktop& desktop, const std::exception& e) noexcept {
   // Also on standard error, where a session's log keeps it.
   std::fprintf(stderr, "kelvorane: %s\n", e.what());
   try {
-    TheDesktop().ShowError(QString::fromUtf8(e.what()));
+    desktop.ShowError(QString::fromUtf8(e.what()));
   } catch (...) {
     // Nothing sensible is left to do when even the error box fails.
   }

@@ -3,30 +3,33 @@
 #include <QObject>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 
 namespace kel {
 
-// The handler boundary: an error a handler raises is shown in the error box
-// and the program goes on; nothing unwinds into Qt.
-void ReportError(const std::exception& e) noexcept;
+class Desktop;
+
+// The handler boundary: an error a handler raises is shown in the desktop's
+// error box and the program goes on; nothing unwinds into Qt.
+void ReportError(Desktop& desktop, const std::exception& e) noexcept;
 
 template <typename F>
-void Guarded(F&& f) noexcept {
+void Guarded(Desktop& desktop, F&& f) noexcept {
   try {
     std::forward<F>(f)();
   } catch (const std::exception& e) {
-    ReportError(e);
+    ReportError(desktop, e);
   } catch (...) {
-    ReportError(std::runtime_error("Unknown error"));
+    ReportError(desktop, std::runtime_error("Unknown error"));
   }
 }
 
 // Connects a signal to a handler member function through the guard; the
 // handler takes the signal's arguments or none.
 template <typename Sender, typename Signal, typename Receiver, typename Handler>
-QMetaObject::Connection Bind(Sender* sender, Signal signal, Receiver* receiver, Handler handler) {
-  return QObject::connect(sender, signal, receiver, [receiver, handler](auto... args) {
-    Guarded([&] {
+QMetaObject::Connection Bind(Desktop& desktop, Sender* sender, Signal signal, Receiver* receiver, Handler handler) {
+  return QObject::connect(sender, signal, receiver, [&desktop, receiver, handler](auto... args) {
+    Guarded(desktop, [&] {
       if constexpr (std::is_invocable_v<Handler, Receiver*, decltype(args)...>) {
         std::invoke(handler, receiver, args...);
       } else {

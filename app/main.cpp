@@ -146,8 +146,9 @@ int main(int argc, char* argv[]) {
   std::atexit(KeepChoiceAtExit);
 
   // The main window puts the icon up, with its menu, in step 2 of start-up.
-  std::unique_ptr<kel::TrayService> tray = kel::MakeSystemTray();
-  kel::TForm1 form(*tray, kel::SystemSeams());
+  std::unique_ptr<kel::Desktop> desktop = kel::MakeSystemDesktop();
+  std::unique_ptr<kel::TrayService> tray = kel::MakeSystemTray(*desktop);
+  kel::TForm1 form(kel::SystemPlatform(*tray, *desktop));
   liveForm = &form;
   struct Forget {
     ~Forget() { liveForm = nullptr; }

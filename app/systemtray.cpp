@@ -28,7 +28,7 @@ class SystemTray final : public TrayService {
   Q_OBJECT
 
  public:
-  SystemTray() {
+  explicit SystemTray(Desktop& desktop) : desktop_(desktop) {
     look_.setInterval(TrayCheckMs);
     QObject::connect(&look_, &QTimer::timeout, this, &SystemTray::Reconsider);
 
@@ -62,7 +62,7 @@ class SystemTray final : public TrayService {
     });
     QTimer::singleShot(TellUserMs, this, [this] {
       if (NeverShown()) {
-        TheDesktop().ShowMessage(
+        desktop_.ShowMessage(
             "No notification area (system tray) was found on this desktop. The Kelvorane icon appears as "
             "soon as one starts.\n\nSome desktops need an extension for it: GNOME Shell needs its "
             "AppIndicator/StatusNotifier extension.");
@@ -154,6 +154,7 @@ class SystemTray final : public TrayService {
     QMetaObject::invokeMethod(this, [this, button, what, at] { emit Mouse(button, what, at); }, Qt::QueuedConnection);
   }
 
+  Desktop& desktop_;
   std::unique_ptr<QSystemTrayIcon> xembed_;
   StatusNotifierItem sni_;
   Kind kind_ = Kind::None;
@@ -169,7 +170,7 @@ class SystemTray final : public TrayService {
 
 }  // namespace
 
-std::unique_ptr<TrayService> MakeSystemTray() { return std::make_unique<SystemTray>(); }
+std::unique_ptr<TrayService> MakeSystemTray(Desktop& desktop) { return std::make_unique<SystemTray>(desktop); }
 
 }  // namespace kel
 

@@ -9,14 +9,15 @@
 
 namespace kel {
 
-TTrayIconForm::TTrayIconForm(TrayService& tray, QWidget* parent)
-    : TTrayIconForm(tray, Derived{}, parent) {
+TTrayIconForm::TTrayIconForm(TrayService& tray, Desktop& desktop, QWidget* parent)
+    : TTrayIconForm(tray, desktop, Derived{}, parent) {
   InitResources();
   ui_ = std::make_unique<Ui::TTrayIconForm>();
   ui_->setupUi(this);
 }
 
-TTrayIconForm::TTrayIconForm(TrayService& tray, Derived, QWidget* parent) : QWidget(parent), tray_(tray) {
+TTrayIconForm::TTrayIconForm(TrayService& tray, Desktop& desktop, Derived, QWidget* parent)
+    : QWidget(parent), desktop_(desktop), tray_(tray) {
   Bind(&tray_, &TrayService::Mouse, this, &TTrayIconForm::TrayIconMouse);
 }
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "guard.h"
 #include "trayservice.h"
 
 class QMenu;
@@ -19,7 +20,7 @@ class TTrayIconForm : public QWidget {
  public:
   enum class NotifyAction { Add, Delete };
 
-  explicit TTrayIconForm(TrayService& tray, QWidget* parent = nullptr);
+  TTrayIconForm(TrayService& tray, Desktop& desktop, QWidget* parent = nullptr);
   ~TTrayIconForm() override;
 
   void InstallTrayIcon(int id, const QIcon& icon, const QString& tip);
@@ -42,10 +43,22 @@ class TTrayIconForm : public QWidget {
  protected:
   struct Derived {};
   // For a derived window that brings its own form.
-  TTrayIconForm(TrayService& tray, Derived, QWidget* parent = nullptr);
+  TTrayIconForm(TrayService& tray, Desktop& desktop, Derived, QWidget* parent = nullptr);
 
   void closeEvent(QCloseEvent* event) override;
   void BringToForeground();
+
+  // The handler boundary, reporting to this window's desktop.
+  template <typename F>
+  void Guarded(F&& f) noexcept {
+    kel::Guarded(desktop_, std::forward<F>(f));
+  }
+  template <typename Sender, typename Signal, typename Receiver, typename Handler>
+  QMetaObject::Connection Bind(Sender* sender, Signal signal, Receiver* receiver, Handler handler) {
+    return kel::Bind(desktop_, sender, signal, receiver, handler);
+  }
+
+  Desktop& desktop_;
 
  private:
   TrayService& tray_;

@@ -9,6 +9,8 @@
 
 namespace kel {
 
+class Desktop;
+
 enum class TrayButton { Left, Right, Middle };
 enum class TrayMouse { Press, Release, DoubleClick };
 
@@ -33,6 +35,7 @@ class TrayService : public QObject {
 
 // The icon on whichever notification area the desktop runs: an XEmbed tray
 // or a StatusNotifier host, and the other kind when the one in use goes.
-std::unique_ptr<TrayService> MakeSystemTray();
+// It tells the user through the desktop when no area is found.
+std::unique_ptr<TrayService> MakeSystemTray(Desktop& desktop);
 
 }  // namespace kel

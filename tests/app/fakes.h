@@ -68,19 +68,17 @@ class AppTest : public testing::Test {
     std::filesystem::current_path(dir.path());
     setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
     ResetProcessState();
-    SetDesktop(&desktop);
   }
   ~AppTest() override {
     form.reset();
-    SetDesktop(nullptr);
     std::filesystem::current_path(oldCwd_);
   }
 
-  TForm1Seams Seams() {
-    return {[this] { return now; }, EnglishLocale(), [this] { return screen; }};
+  Platform FakePlatform() {
+    return {tray, desktop, [this] { return now; }, EnglishLocale(), [this] { return screen; }};
   }
   TForm1& Start() {
-    form = std::make_unique<TForm1>(tray, Seams());
+    form = std::make_unique<TForm1>(FakePlatform());
     return *form;
   }
   // Ends the form as the program does at exit.
