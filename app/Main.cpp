@@ -297,6 +297,9 @@ void TForm1::SlideIn() {
   show();
   BringToForeground();
   ui->StringGrid1->setFocus(Qt::ActiveWindowFocusReason);  // first in the Tab order
+  if (!pressesElsewhere_) {
+    pressesElsewhere_ = WatchPressesElsewhere([this](unsigned long w) { Guarded([this, w] { PressedElsewhere(w); }); });
+  }
   while (y > rest.y()) {
     y -= SlideStep;
     MoveTo(rest.x(), y);
@@ -305,6 +308,7 @@ void TForm1::SlideIn() {
 }
 
 void TForm1::AppDeactivate() {
+  pressesElsewhere_.reset();
   ui->PanelEdit->hide();
   Timer1.stop();
   const QRect screen = ScreenRect();
@@ -315,6 +319,17 @@ void TForm1::AppDeactivate() {
     MoveTo(left, y);
   }
   hide();
+}
+
+// A press on another program's window is a deactivation, whether or not the
+// window manager moves the focus for it; one while a box or menu of the
+// program's own is open is not. Once the window is gone, the window pressed on
+// is activated, as the press would have done had the window manager known
+// where the focus was.
+void TForm1::PressedElsewhere(unsigned long window) {
+  if (!isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+  AppDeactivate();
+  AskToActivate(window);
 }
 
 QString TForm1::Cell(int column, int row) const {

@@ -56,6 +56,7 @@ class TForm1 : public TTrayIconForm {
   // Sliding in and out.
   void SlideIn() override;
   void AppDeactivate();
+  void PressedElsewhere(unsigned long window);
 
   // The grid.
   void InitGrid();
@@ -104,6 +105,7 @@ class TForm1 : public TTrayIconForm {
   RefreshResult refresh_;
   bool choiceSettled_ = false;  // the 12/24 choice was compared (and saved) at shutdown
   bool activatedSinceShown_ = false;  // the window had the focus since it was last shown
+  std::unique_ptr<QObject> pressesElsewhere_;  // watched while the window shows
 };
 
 }  // namespace kel

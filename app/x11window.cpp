@@ -9,9 +9,13 @@
 
 #ifdef KELVORANE_HAVE_XCB
 #include <xcb/xcb.h>
+#ifdef KELVORANE_HAVE_XINPUT
+#include <xcb/xinput.h>
+#endif
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -135,6 +139,110 @@ class XEmbedTrayWatch final : public QObject {
   xcb_atom_t manager_ = XCB_NONE;
 };
 
+#ifdef KELVORANE_HAVE_XINPUT
+// Raw presses, selected on the root window of a connection of its own: they
+// come whoever the press goes to, and take nothing from the window manager.
+class PressWatch final : public QObject {
+ public:
+  PressWatch(xcb_connection_t* c, const xcb_setup_t* own, std::uint8_t opcode, std::function<void(unsigned long)> pressed)
+      : c_(c),
+        ownBase_(own->resource_id_base),
+        ownMask_(own->resource_id_mask),
+        opcode_(opcode),
+        pressed_(std::move(pressed)),
+        notifier_(xcb_get_file_descriptor(c), QSocketNotifier::Read) {
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    wmState_ = Atom(c_, "WM_STATE");
+    windowType_ = Atom(c_, "_NET_WM_WINDOW_TYPE");
+    dock_ = Atom(c_, "_NET_WM_WINDOW_TYPE_DOCK");
+    struct {
+      xcb_input_event_mask_t head;
+      std::uint32_t mask;
+    } select{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
+    xcb_input_xi_select_events(c_, root_, 1, &select.head);
+    xcb_flush(c_);
+    QObject::connect(&notifier_, &QSocketNotifier::activated, this, [this] { Drain(); });
+  }
+  ~PressWatch() override { xcb_disconnect(c_); }
+
+ private:
+  void Drain() {
+    std::optional<xcb_window_t> elsewhere;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+      const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
+      // Buttons 1 to 3; the wheel's "buttons" are not presses.
+      if ((e->response_type & 0x7f) == XCB_GE_GENERIC && ge->extension == opcode_ && ge->event_type == XCB_INPUT_RAW_BUTTON_PRESS &&
+          reinterpret_cast<const xcb_input_raw_button_press_event_t*>(e)->detail <= 3) {
+        if (auto on = PressedOn()) elsewhere = on;
+      }
+      std::free(e);
+    }
+    if (xcb_connection_has_error(c_)) notifier_.setEnabled(false);
+    // From the event loop: the receiver may end this watch.
+    if (elsewhere) QMetaObject::invokeMethod(this, [this, on = *elsewhere] { pressed_(on); }, Qt::QueuedConnection);
+  }
+
+  bool Ours(xcb_window_t w) const { return (w & ~ownMask_) == ownBase_; }
+
+  template <typename Reply>
+  static std::unique_ptr<Reply, decltype(&std::free)> Owned(Reply* r) {
+    return {r, &std::free};
+  }
+
+  bool HasWmState(xcb_window_t w) {
+    auto r = Owned(xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, wmState_, XCB_ATOM_ANY, 0, 0), nullptr));
+    return r && r->type != XCB_NONE;
+  }
+
+  // The application window in a window manager's frame (the frame itself for
+  // a window that has none), searched two levels down.
+  xcb_window_t ClientOf(xcb_window_t w, int depth = 2) {
+    if (HasWmState(w)) return w;
+    if (depth == 0) return XCB_NONE;
+    auto tree = Owned(xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr));
+    if (!tree) return XCB_NONE;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+      if (xcb_window_t client = ClientOf(children[i], depth - 1)) return client;
+    }
+    return XCB_NONE;
+  }
+
+  bool IsDock(xcb_window_t w) {
+    auto r = Owned(xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, windowType_, XCB_ATOM_ATOM, 0, 16), nullptr));
+    if (!r || r->format != 32) return false;
+    const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
+    const int n = xcb_get_property_value_length(r.get()) / 4;
+    return std::find(types, types + n, dock_) != types + n;
+  }
+
+  // The application window under the pointer (none for the bare desktop or
+  // an unmanaged window) when it is another program's and not a panel.
+  std::optional<xcb_window_t> PressedOn() {
+    auto pointer = Owned(xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr));
+    if (!pointer) return std::nullopt;
+    const xcb_window_t top = pointer->child;
+    if (top == XCB_NONE) return XCB_NONE;
+    if (Ours(top)) return std::nullopt;
+    const xcb_window_t client = ClientOf(top);
+    if (client != XCB_NONE && Ours(client)) return std::nullopt;
+    if (IsDock(client != XCB_NONE ? client : top)) return std::nullopt;
+    return client;
+  }
+
+  xcb_connection_t* c_;
+  std::uint32_t ownBase_;
+  std::uint32_t ownMask_;
+  std::uint8_t opcode_;
+  std::function<void(unsigned long)> pressed_;
+  QSocketNotifier notifier_;
+  xcb_window_t root_ = XCB_NONE;
+  xcb_atom_t wmState_ = XCB_NONE;
+  xcb_atom_t windowType_ = XCB_NONE;
+  xcb_atom_t dock_ = XCB_NONE;
+};
+#endif
+
 }  // namespace
 #endif
 
@@ -178,6 +286,30 @@ bool XEmbedTrayPresent() {
 #endif
 }
 
+std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long)> pressed) {
+#if defined(KELVORANE_HAVE_XCB) && defined(KELVORANE_HAVE_XINPUT)
+  xcb_connection_t* qt = X11Connection();
+  if (!qt) return nullptr;
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return nullptr;
+  }
+  const xcb_query_extension_reply_t* xi = xcb_get_extension_data(c, &xcb_input_id);
+  auto version = xi && xi->present ? xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 0), nullptr) : nullptr;
+  const bool raw = version && version->major_version >= 2;
+  std::free(version);
+  if (!raw) {
+    xcb_disconnect(c);
+    return nullptr;
+  }
+  return std::make_unique<PressWatch>(c, xcb_get_setup(qt), xi->major_opcode, std::move(pressed));
+#else
+  (void)pressed;
+  return nullptr;
+#endif
+}
+
 std::unique_ptr<QObject> WatchXEmbedTray(std::function<void()> changed) {
 #ifdef KELVORANE_HAVE_XCB
   if (!X11Connection()) return nullptr;
@@ -190,6 +322,26 @@ std::unique_ptr<QObject> WatchXEmbedTray(std::function<void()> changed) {
 #else
   (void)changed;
   return nullptr;
+#endif
+}
+
+void AskToActivate(unsigned long window) {
+#ifdef KELVORANE_HAVE_XCB
+  xcb_connection_t* c = X11Connection();
+  if (!c || window == 0) return;
+  static const xcb_atom_t activeWindow = Atom(c, "_NET_ACTIVE_WINDOW");
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = static_cast<xcb_window_t>(window);
+  ev.type = activeWindow;
+  ev.data.data32[0] = 2;  // as a pager asks: no focus-stealing rules apply
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&ev));
+  xcb_flush(c);
+#else
+  (void)window;
 #endif
 }
 

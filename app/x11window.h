@@ -26,6 +26,19 @@ bool X11DisplayReachable();
 // Whether an XEmbed notification area (system tray) runs on the X display.
 bool XEmbedTrayPresent();
 
+// Calls pressed(window) for each mouse button press on the X display that
+// lands neither on one of the program's own windows nor on a panel (a dock
+// window, where notification areas are), for as long as the returned object
+// lives; window is the application window pressed on, 0 for the bare desktop.
+// nullptr where presses cannot be watched. The window manager's focus does
+// not always follow such a press: some keep the focus where they last put it,
+// and the main window takes the focus without them.
+std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long window)> pressed);
+
+// Asks the window manager to activate an application window, as its own
+// click on it would (nothing for 0).
+void AskToActivate(unsigned long window);
+
 // Calls changed() each time an XEmbed notification area starts or goes on the
 // X display, for as long as the returned object lives; nullptr when the
 // program does not run on X11.

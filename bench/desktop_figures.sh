@@ -17,7 +17,7 @@ start_session "$work"
 mkdir -p "$work/run"
 export HOME="$work" XDG_CONFIG_HOME="$work/config"
 
-at_rest() { main_window | grep -q '751 391 IsViewable'; }
+at_rest() { window_at_rest; }
 
 # state LABEL: resident memory, then CPU time over the measuring period.
 state() {

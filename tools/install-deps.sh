@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libxcb1-dev
+  libxcb-xinput-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzzing and the sanitizer build
   clang libclang-rt-dev
@@ -16,7 +17,9 @@ packages=(
   # checking the installed desktop entries and building the .deb
   desktop-file-utils dpkg-dev file
   # the desktop test sessions: X server, window managers, tray, X tools
-  xvfb openbox xfwm4 trayer xdotool x11-utils x11-apps imagemagick dbus-x11
+  xvfb openbox xfwm4 fluxbox trayer xdotool x11-utils x11-apps x11-xserver-utils imagemagick dbus-x11
+  # two monitors: an X server with the dummy video driver, split with xrandr
+  xserver-xorg-core xserver-xorg-video-dummy
   # what a screen reader reads: the accessibility bus and its Python client
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
   # a StatusNotifier-only notification area and its watcher; xfce4-panel's,

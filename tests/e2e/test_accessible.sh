@@ -59,7 +59,6 @@ sleep 0.3
 shot kelvorane-window.png 265x361+751+391
 
 step "the editor's controls, named by their labels"
-at() { xdotool mousemove $((751 + $1)) $((391 + $2)) "${@:3}"; }
 at 60 $((142 + 17 + 16 + 8)) click --repeat 2 --delay 80 1   # Rome
 sleep 0.3
 at 186 $((88 + 90 + 26)) click 1                            # Auto

@@ -26,7 +26,7 @@ menu_open() { program_windows | awk '$6 == "IsViewable" && $2 > 64 && $2 < 265 {
 menu_closed() { ! menu_open; }
 confirm_open() { xdotool search --onlyvisible --name '^Confirm$'; }
 # The two radio indicators, as pixels.
-radio_pixels() { xwd -root -silent | convert xwd:- -crop 12x30+957+492 +repage "$1"; }
+radio_pixels() { window_shot "$1" 12 30 206 101; }
 same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 # The radio indicators look like the reference (or, with "differ", unlike it);
 # polled, since the window may still be painting.
@@ -67,12 +67,12 @@ wait_for 5 one_icon || fail "the second copy's icon stayed"
 step "left click: the window rises to its corner, above others, off the taskbar"
 show_window
 read -r id x y state < <(main_window)
-[ "$x $y" = "751 391" ] || fail "window rests at $x $y"
+[ "$x $y" = "$rest_x $rest_y" ] || fail "window rests at $x $y, not $rest_x $rest_y"
 states=$(xprop -id "$id" _NET_WM_STATE)
 for s in _NET_WM_STATE_ABOVE _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER; do
   grep -q "$s" <<<"$states" || fail "missing $s in $states"
 done
-xwd -root -silent | convert xwd:- -crop 265x361+751+391 +repage "$artefacts/kelvorane-window.png"
+window_shot "$artefacts/kelvorane-window.png" 265 361 0 0
 wait_for 5 radios_settled "$work/radio24.png" || fail "window never settled"
 
 step "Esc hides it, the icon stays"
@@ -80,7 +80,7 @@ xdotool key Escape
 wait_for 5 main_window_hidden || fail "Esc did not hide the window"
 tray_icon >/dev/null || fail "icon gone"
 
-step "a click on another program hides it"
+step "a click on another program hides it, and that program has the focus"
 xlogo -geometry 200x200+100+100 >/dev/null 2>&1 &
 session_pids+=($!)
 wait_for 5 xdotool search --onlyvisible --class xlogo || fail "xlogo did not start"
@@ -92,16 +92,25 @@ wait_for 5 xlogo_focused || fail "xlogo did not get the focus"
 show_window
 xdotool mousemove 200 200 click 1
 wait_for 5 main_window_hidden || fail "deactivation did not hide the window"
+wait_for 5 xlogo_focused || fail "the focus is not with the program clicked on: $(xdotool getwindowfocus getwindowname 2>&1)"
 
-step "right click opens the menu"
+step "right click opens the menu; About... from it opens the about box"
 click_icon 3
 wait_for 5 menu_open || fail "menu did not open"
 xdotool key Escape
 wait_for 5 menu_closed || fail "menu did not close"
+sleep 0.5  # two presses within the double-click time are a double click
+click_icon 3
+wait_for 5 menu_open || fail "menu did not open again"
+xdotool key Up Up Return
+about_open() { xdotool search --onlyvisible --name '^About\.\.\.$'; }
+wait_for 5 about_open || fail "no about box from the menu"
+xdotool windowactivate --sync "$(about_open | head -1)" 2>/dev/null || true
+xdotool key Return
+wait_for 5 sh -c '! xdotool search --onlyvisible --name "^About\.\.\.$"' || fail "the about box stayed"
 
 step "edit a city: double-click, type, arrows, Auto with dates, OK"
-# Positions inside the window at rest (751, 391); the editor panel is at 0, 88.
-at() { xdotool mousemove $((751 + $1)) $((391 + $2)) "${@:3}"; }
+# Positions inside the window at rest; the editor panel is at 0, 88.
 row2=$((142 + 17 + 16 + 8))   # grid top, title row, row 1, half a row
 show_window
 at 60 "$row2" click --repeat 2 --delay 80 1
@@ -120,14 +129,14 @@ xdotool key Tab ctrl+a && xdotool type "4"   # start day
 xdotool key Tab Down Down Down             # end month: Apr
 xdotool key Tab ctrl+a && xdotool type "45" # end day, out of range: 31 on leaving
 xdotool key Tab
-xwd -root -silent | convert xwd:- -crop 265x361+751+391 +repage "$artefacts/kelvorane-editor.png"
+window_shot "$artefacts/kelvorane-editor.png" 265 361 0 0
 at 144 $((88 + 220)) click 1              # OK
 sleep 0.4
 main_window_viewable || fail "window hid after OK"
 record=$(od -A n -t x1 -j 120 -N 60 "$work/run/Kelvorane.tab" | tr -d ' \n')
 expected="084164656c61696465$(printf '0%.0s' $(seq 1 46))09000000""1e000000""02000000""0a000000""04000000""04000000""1f000000"
 [ "$record" = "$expected" ] || fail "record 2 is $record"
-xwd -root -silent | convert xwd:- -crop 49x14+$((751 + 16 + 136))+$((391 + row2 - 7)) +repage "$work/time-cell.png"
+window_shot "$work/time-cell.png" 49 14 $((16 + 136)) $((row2 - 7))
 [ "$(convert "$work/time-cell.png" -format '%k' info:)" -gt 2 ] || fail "no time shown for the edited city"
 
 step "open it again and press Esc: hidden, file unchanged"
@@ -140,7 +149,7 @@ wait_for 5 main_window_hidden || fail "Esc did not hide the window"
 
 step "choose 12hr, then Exit... and Enter"
 show_window
-xdotool mousemove $((751 + 204 + 8)) $((391 + 116 + 8)) click 1
+at $((204 + 8)) $((116 + 8)) click 1
 wait_for 5 radios_differ "$work/radio24.png" || fail "12hr did not get checked"
 wait_for 5 radios_settled "$work/radio12.png" || fail "window never settled"
 click_icon 3

@@ -67,7 +67,6 @@ answer_box() {
   xdotool key Return
   wait_for 5 sh -c '! xwininfo -id '"$id"' | grep -q IsViewable' || fail "the box stayed"
 }
-at() { xdotool mousemove $((751 + $1)) $((391 + $2)) "${@:3}"; }
 choose_12hr() { at $((204 + 8)) $((116 + 8)) click 1; sleep 0.3; }
 
 step "first start makes the table"

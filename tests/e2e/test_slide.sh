@@ -3,7 +3,7 @@
 # (20 by default) a left click on the icon, then Esc. With KEL_SCALE=2 every
 # figure below is in twice as many screen pixels. Each rise starts with the
 # window's top at the screen's bottom edge when it is mapped, climbs in 24 px
-# steps at a fixed left and ends exactly at 751,391; each dismissal sinks in
+# steps at a fixed left and ends exactly at its resting place; each dismissal sinks in
 # 24 px steps and the window is unmapped only once its top is at or below the
 # edge. Prints how long the rises and the dismissals took.
 # Usage: test_slide.sh PROGRAM XMOVES ARTEFACT_DIR
@@ -36,7 +36,7 @@ done
 sleep 0.2
 
 # Checks the recorded moves slide by slide and prints the durations.
-awk -v slides="$slides" -v left=$((751 * scale)) -v rest=$((391 * scale)) -v edge=$((768 * scale)) -v step=$((24 * scale)) '
+awk -v slides="$slides" -v left="$rest_x" -v rest="$rest_y" -v edge="$edge_y" -v step=$((24 * scale)) '
   function bad(why) { print "slide " n ": " why; failed = 1; exit 1 }
   $2 == "configure" { x = $3; y = $4
     if (x != left) bad("left " x " at top " y)

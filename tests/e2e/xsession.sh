@@ -1,8 +1,9 @@
-# A real X session for end-to-end tests and benchmarks: Xvfb at 1024 x 768,
-# a session bus, a window manager (KEL_WM: openbox or xfwm4) and a
-# notification area (KEL_TRAY: trayer; sni for a StatusNotifier host;
-# xfce4-panel, seen as a StatusNotifier host, or xfce4-panel-xembed, seen as an
-# XEmbed tray; lxqt-panel with its StatusNotifier plugin; none).
+# A real X session for end-to-end tests and benchmarks: Xvfb at 1024 x 768
+# (or two monitors, KEL_SCREENS=two), a session bus, a window manager
+# (KEL_WM: openbox, xfwm4 or fluxbox) and a notification area (KEL_TRAY:
+# trayer; sni for a StatusNotifier host; xfce4-panel, seen as a StatusNotifier
+# host, or xfce4-panel-xembed, seen as an XEmbed tray; lxqt-panel with its
+# StatusNotifier plugin; fluxbox for the one in fluxbox's toolbar; none).
 # Source it, then call start_session; everything started is stopped on exit.
 
 session_pids=()
@@ -10,6 +11,23 @@ session_pids=()
 # the scale (QT_SCALE_FACTOR), so that it is 1024 x 768 to the program.
 scale=${KEL_SCALE:-1}
 [ "$scale" = 1 ] || export QT_SCALE_FACTOR=$scale
+
+# The screen, and the primary monitor in it (width height x y). KEL_SCREENS=two:
+# 1280 x 1024 on the left and the primary, 1920 x 1080, right of it at
+# +1280+0, on an X server with the dummy video driver (Xvfb cannot split its
+# screen into monitors).
+if [ "${KEL_SCREENS:-one}" = two ]; then
+  screen_w=3200 screen_h=1080
+  read -r primary_w primary_h primary_x primary_y <<<"1920 1080 1280 0"
+else
+  screen_w=$((1024 * scale)) screen_h=$((768 * scale))
+  read -r primary_w primary_h primary_x primary_y <<<"$screen_w $screen_h 0 0"
+fi
+# Where the window comes to rest: 8 px from the primary monitor's right edge
+# and 16 px above its bottom edge, which each slide starts and ends at.
+rest_x=$((primary_x + primary_w - (265 + 8) * scale))
+rest_y=$((primary_y + primary_h - (361 + 16) * scale))
+edge_y=$((primary_y + primary_h))
 
 # What every end-to-end script starts with: a scratch directory $work, the
 # program's pid in kel_pid (and a launcher in front of it, if any, in
@@ -67,11 +85,16 @@ start_session() {
   local work=$1 fifo="$1/displayfd"
   rm -f "$fifo"
   mkfifo "$fifo"
-  Xvfb -displayfd 7 -screen 0 $((1024 * scale))x$((768 * scale))x24 -nolisten tcp -noreset 7>"$fifo" >"$work/xvfb.log" 2>&1 &
-  session_pids+=($!)
+  if [ "${KEL_SCREENS:-one}" = two ]; then
+    start_dummy_server "$work" "$fifo"
+  else
+    Xvfb -displayfd 7 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp -noreset 7>"$fifo" >"$work/xvfb.log" 2>&1 &
+    session_pids+=($!)
+  fi
   local number
-  read -r -t 20 number <"$fifo" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; return 1; }
+  read -r -t 20 number <"$fifo" || { echo "the X server did not start"; cat "$work"/x*.log; return 1; }
   export DISPLAY=":$number"
+  [ "${KEL_SCREENS:-one}" = two ] && { split_monitors || return 1; }
   unset WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM
   # A desktop has a session bus; without one, D-Bus clients would launch
   # their own and leave it running.
@@ -80,6 +103,7 @@ start_session() {
   case "$wm" in
     openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
     xfwm4) xfwm4 --compositor=off --sm-client-disable >"$work/wm.log" 2>&1 & ;;
+    fluxbox) start_fluxbox "$work" ;;
   esac
   session_pids+=($!)
   wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || { echo "$wm did not start"; cat "$work/wm.log"; return 1; }
@@ -91,8 +115,87 @@ start_session() {
     # The same panel, seen by the program only as an XEmbed tray: the program
     # gets a bus of its own, where no StatusNotifier watcher runs.
     xfce4-panel-xembed) start_xfce_panel "$work" && start_bus ;;
+    # fluxbox's own, which comes with the window manager; the program waits
+    # for an area that comes later anyway.
+    fluxbox) ;;
     none) ;;
   esac
+}
+
+
+# An X server with the dummy video driver and no input devices of its own.
+start_dummy_server() {
+  cat >"$1/xorg.conf" <<CONF
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 65536
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0 - 1000.0
+  VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual $screen_w $screen_h
+  EndSubSection
+EndSection
+CONF
+  Xorg -displayfd 7 -config "$1/xorg.conf" -noreset -nolisten tcp -logfile "$1/xorg.log" 7>"$2" >"$1/xorg-out.log" 2>&1 &
+  session_pids+=($!)
+}
+
+# The dummy output shows the whole screen (the pointer goes only where an
+# output shows), and is the left monitor; the right one, the primary, is a
+# monitor without an output of its own.
+split_monitors() {
+  xrandr --newmode "${screen_w}x${screen_h}" 200 "$screen_w" $((screen_w + 48)) $((screen_w + 80)) $((screen_w + 160)) \
+      "$screen_h" $((screen_h + 3)) $((screen_h + 13)) $((screen_h + 31)) &&
+    xrandr --addmode DUMMY0 "${screen_w}x${screen_h}" &&
+    xrandr --fb "${screen_w}x${screen_h}" --output DUMMY0 --mode "${screen_w}x${screen_h}" --pos 0x0 &&
+    xrandr --noprimary &&
+    xrandr --setmonitor left 1280/338x1024/270+0+0 DUMMY0 >/dev/null &&
+    xrandr --setmonitor '*right' "$primary_w/508x$primary_h/286+$primary_x+$primary_y" none >/dev/null ||
+    { echo "the monitors could not be set up"; xrandr --listmonitors; return 1; }
+}
+
+# fluxbox with its toolbar, which holds its own notification area
+# (KEL_TRAY=fluxbox), along the bottom on the right; without either when
+# another area is used, so that it does not cover that one.
+start_fluxbox() {
+  mkdir -p "$1/fluxbox"
+  # A hidden toolbar's notification area still takes the icons: it is left
+  # out when another area is used.
+  local toolbar=false tools=clock
+  [ "${KEL_TRAY:-trayer}" = fluxbox ] && toolbar=true tools="clock, systemtray"
+  cat >"$1/fluxbox/init" <<INIT
+session.screen0.toolbar.visible: $toolbar
+session.screen0.toolbar.placement: BottomRight
+session.screen0.toolbar.widthPercent: 30
+session.screen0.toolbar.tools: $tools
+session.screen0.toolbar.autoHide: false
+session.screen0.slit.placement: BottomLeft
+session.screen0.workspaces: 1
+session.menuFile: /dev/null
+session.styleOverlay: $1/fluxbox/overlay
+session.keyFile: $1/fluxbox/keys
+session.appsFile: $1/fluxbox/apps
+INIT
+  # No wallpaper: setting one needs a program that is not installed.
+  echo "background: none" >"$1/fluxbox/overlay"
+  : >"$1/fluxbox/keys"
+  : >"$1/fluxbox/apps"
+  fluxbox -rc "$1/fluxbox/init" >"$1/wm.log" 2>&1 &
 }
 
 # A session bus for what starts after it.
@@ -123,12 +226,15 @@ start_retried() {
   return 1
 }
 
-# The XEmbed notification area: trayer in the bottom-right corner. Its panel
+# The XEmbed notification area: trayer in the screen's bottom-right corner. Its panel
 # shows at 0,0 first and moves to the corner a moment later; now and then it
 # stays unmapped, and then a new trayer is started in its place.
 start_trayer() {
+  # With two monitors, on the right one (the primary), in the screen's corner.
+  local monitor=()
+  [ "${KEL_SCREENS:-one}" = two ] && monitor=(--monitor 1)
   start_retried trayer trayer_in_place "$1/trayer.log" \
-    trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 --SetDockType true ||
+    trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 --SetDockType true "${monitor[@]}" ||
     { echo "trayer's panel: $(trayer_panel_state)"; return 1; }
 }
 
@@ -140,7 +246,7 @@ trayer_panel_state() {
 }
 
 trayer_in_place() {
-  [ "$(trayer_panel_state)" = "$((1024 * scale - 120)) $((768 * scale - 24)) IsViewable" ]
+  [ "$(trayer_panel_state)" = "$((screen_w - 120)) $((screen_h - 24)) IsViewable" ]
 }
 
 sni_watcher_up() {
@@ -237,8 +343,14 @@ main_window() {
 }
 
 main_window_viewable() { main_window | grep -q IsViewable; }
-# Shown and come to rest in the corner of the 1024 x 768 screen.
-window_at_rest() { [ "$(main_window | awk '{print $2, $3, $4}')" = "$((751 * scale)) $((391 * scale)) IsViewable" ]; }
+# Shown and come to rest in the corner of the primary monitor.
+window_at_rest() { [ "$(main_window | awk '{print $2, $3, $4}')" = "$rest_x $rest_y IsViewable" ]; }
+
+# at X Y [xdotool command...]: the pointer to a place in the window at rest,
+# given in the window's own (unscaled) pixels.
+at() { xdotool mousemove $((rest_x + $1 * scale)) $((rest_y + $2 * scale)) "${@:3}"; }
+# window_shot FILE W H X Y: a picture of part of the window at rest, in its own pixels.
+window_shot() { xwd -root -silent | convert xwd:- -crop $(($2 * scale))x$(($3 * scale))+$((rest_x + $4 * scale))+$((rest_y + $5 * scale)) +repage "$1"; }
 main_window_hidden() { ! main_window_viewable; }
 
 click_icon() {
