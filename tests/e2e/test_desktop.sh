@@ -68,10 +68,7 @@ step "left click: the window rises to its corner, above others, off the taskbar"
 show_window
 read -r id x y state < <(main_window)
 [ "$x $y" = "$rest_x $rest_y" ] || fail "window rests at $x $y, not $rest_x $rest_y"
-states=$(xprop -id "$id" _NET_WM_STATE)
-for s in _NET_WM_STATE_ABOVE _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER; do
-  grep -q "$s" <<<"$states" || fail "missing $s in $states"
-done
+window_states_right
 window_shot "$artefacts/kelvorane-window.png" 265 361 0 0
 wait_for 5 radios_settled "$work/radio24.png" || fail "window never settled"
 
@@ -81,18 +78,9 @@ wait_for 5 main_window_hidden || fail "Esc did not hide the window"
 tray_icon >/dev/null || fail "icon gone"
 
 step "a click on another program hides it, and that program has the focus"
-xlogo -geometry 200x200+100+100 >/dev/null 2>&1 &
-session_pids+=($!)
-wait_for 5 xdotool search --onlyvisible --class xlogo || fail "xlogo did not start"
-# The window manager gives the new window the focus; only then is the
-# program's window shown, or that focus change would dismiss it at once.
-xlogo_focused() { xdotool getwindowfocus getwindowname | grep -qi xlogo; }
-xdotool search --onlyvisible --class xlogo windowactivate 2>/dev/null || true
-wait_for 5 xlogo_focused || fail "xlogo did not get the focus"
+start_other_program
 show_window
-xdotool mousemove 200 200 click 1
-wait_for 5 main_window_hidden || fail "deactivation did not hide the window"
-wait_for 5 xlogo_focused || fail "the focus is not with the program clicked on: $(xdotool getwindowfocus getwindowname 2>&1)"
+click_other_program
 
 step "right click opens the menu; About... from it opens the about box"
 click_icon 3

@@ -27,11 +27,19 @@ props=$(item props)
 [ "$(sed -n 3p <<<"$props")" != /NO_DBUSMENU ] || fail "no menu exported"
 [ "$(item labels | tr '\n' '|')" = "Kelvorane|Readme.txt|About...|Exit...|" ] || fail "menu reads: $(item labels | tr '\n' '|')"
 
-step "a primary click slides the window in; Esc hides it"
+step "a primary click slides the window in, above others and off the taskbar; Esc hides it"
 item activate 1000 750
 wait_for 5 window_at_rest || fail "window not at rest in its corner: $(main_window)"
+window_states_right
 xdotool key Escape
 wait_for 5 main_window_hidden || fail "Esc did not hide the window"
+
+step "a click on another program hides it"
+start_other_program
+sleep 0.5
+item activate 1000 750
+wait_for 5 window_at_rest || fail "window not at rest in its corner: $(main_window)"
+click_other_program
 
 step "choosing About... from the exported menu opens the about box"
 item click "About..."

@@ -353,6 +353,39 @@ at() { xdotool mousemove $((rest_x + $1 * scale)) $((rest_y + $2 * scale)) "${@:
 window_shot() { xwd -root -silent | convert xwd:- -crop $(($2 * scale))x$(($3 * scale))+$((rest_x + $4 * scale))+$((rest_y + $5 * scale)) +repage "$1"; }
 main_window_hidden() { ! main_window_viewable; }
 
+# Another program with the focus (xlogo at 100,100, 200 x 200): the window
+# manager gives a new window the focus, and only then may the program's window
+# be shown, or that focus change would dismiss it at once.
+start_other_program() {
+  xlogo -geometry 200x200+100+100 >/dev/null 2>&1 &
+  session_pids+=($!)
+  wait_for 5 xdotool search --onlyvisible --class xlogo || fail "xlogo did not start"
+  xdotool search --onlyvisible --class xlogo windowactivate 2>/dev/null || true
+  wait_for 5 xlogo_focused || fail "xlogo did not get the focus"
+}
+xlogo_focused() { xdotool getwindowfocus getwindowname | grep -qi xlogo; }
+
+# A click on that program hides the window and leaves that program the focus.
+click_other_program() {
+  xdotool mousemove 200 200 click 1
+  wait_for 5 main_window_hidden || fail "a click on another program did not hide the window"
+  wait_for 5 xlogo_focused || fail "the focus is not with the program clicked on: $(xdotool getwindowfocus getwindowname 2>&1)"
+  # A window manager may still be handing the focus over (fluxbox gets a
+  # request from the program for it); it stays there.
+  sleep 0.3
+  xlogo_focused || fail "the focus left the program clicked on: $(xdotool getwindowfocus getwindowname 2>&1)"
+}
+
+# The window stays above others and off the taskbar and the pager.
+window_states_right() {
+  local id states s
+  read -r id _ < <(main_window)
+  states=$(xprop -id "$id" _NET_WM_STATE)
+  for s in _NET_WM_STATE_ABOVE _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER; do
+    grep -q "$s" <<<"$states" || fail "missing $s in $states"
+  done
+}
+
 click_icon() {
   local id x y w h
   read -r id x y w h < <(tray_icon)
