@@ -269,14 +269,18 @@ void TForm1::FormShow() {
 QRect TForm1::ScreenRect() const { return platform_.screen(); }
 
 // One step of a slide: the window moves, is drawn at its new place, and the
-// window system has done both before the next step, without a trip through
-// the event loop; the speed is that of the window system drawing it. Both
-// coordinates are given at each step: the left the window manager last
-// reported may be one it chose itself while placing the window.
+// display has shown it before the next step, without a trip through the
+// event loop; the speed is that of the window system redrawing it, one step a
+// frame. Both coordinates are given at each step: the left the window manager
+// last reported may be one it chose itself while placing the window.
 void TForm1::MoveTo(int left, int top) {
   move(left, top);
-  if (isVisible()) repaint();
-  QGuiApplication::sync();
+  if (!isVisible()) {
+    QGuiApplication::sync();
+    return;
+  }
+  repaint();
+  WaitForFrame(this);
 }
 
 // The corner of the primary screen (its origin counts) where the window rests.

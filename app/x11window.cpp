@@ -12,6 +12,12 @@
 #ifdef KELVORANE_HAVE_XINPUT
 #include <xcb/xinput.h>
 #endif
+#ifdef KELVORANE_HAVE_PRESENT
+#include <poll.h>
+#include <xcb/present.h>
+
+#include <chrono>
+#endif
 
 #include <unistd.h>
 
@@ -139,6 +145,64 @@ class XEmbedTrayWatch final : public QObject {
   xcb_atom_t manager_ = XCB_NONE;
 };
 
+#ifdef KELVORANE_HAVE_PRESENT
+// The display's frame counter, asked on a connection of its own so that the
+// answers do not go through Qt's event queue: a notification is asked for at
+// the next frame, and waited for.
+class FrameClock {
+ public:
+  static FrameClock* Get() {
+    static const std::unique_ptr<FrameClock> clock = Make();
+    return clock.get();
+  }
+  ~FrameClock() { xcb_disconnect(c_); }
+
+  void Wait(xcb_window_t window) {
+    if (window != selected_) {
+      xcb_present_select_input(c_, xcb_generate_id(c_), window, XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
+      selected_ = window;
+    }
+    const std::uint32_t serial = ++serial_;
+    // The next frame: target 0 is past, so the first count that divides by 1.
+    xcb_present_notify_msc(c_, window, serial, 0, 1, 0);
+    xcb_flush(c_);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(50);
+    for (;;) {
+      while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+        const auto* done = reinterpret_cast<const xcb_present_complete_notify_event_t*>(e);
+        const bool ours = (e->response_type & 0x7f) == XCB_GE_GENERIC && done->extension == opcode_ &&
+                          done->event_type == XCB_PRESENT_COMPLETE_NOTIFY && done->serial == serial;
+        std::free(e);
+        if (ours) return;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0 || xcb_connection_has_error(c_)) return;
+      pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
+      poll(&fd, 1, static_cast<int>(left));
+    }
+  }
+
+ private:
+  FrameClock(xcb_connection_t* c, std::uint8_t opcode) : c_(c), opcode_(opcode) {}
+
+  static std::unique_ptr<FrameClock> Make() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_query_extension_reply_t* present = xcb_connection_has_error(c) ? nullptr : xcb_get_extension_data(c, &xcb_present_id);
+    if (!present || !present->present) {
+      xcb_disconnect(c);
+      return nullptr;
+    }
+    return std::unique_ptr<FrameClock>(new FrameClock(c, present->major_opcode));
+  }
+
+  xcb_connection_t* c_;
+  std::uint8_t opcode_;
+  xcb_window_t selected_ = XCB_NONE;
+  std::uint32_t serial_ = 0;
+};
+#endif
+
 #ifdef KELVORANE_HAVE_XINPUT
 // Raw presses, selected on the root window of a connection of its own: they
 // come whoever the press goes to, and take nothing from the window manager.
@@ -259,6 +323,16 @@ void CentreOnScreen(QWidget* window) {
   const QSize outer = window->size().grownBy(frame);
   const QPoint frameTopLeft(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
   window->setGeometry(QRect(frameTopLeft + QPoint(frame.left(), frame.top()), window->size()));
+}
+
+void WaitForFrame(QWidget* window) {
+  QGuiApplication::sync();
+#if defined(KELVORANE_HAVE_XCB) && defined(KELVORANE_HAVE_PRESENT)
+  if (!X11Connection()) return;
+  if (FrameClock* clock = FrameClock::Get()) clock->Wait(static_cast<xcb_window_t>(window->winId()));
+#else
+  (void)window;
+#endif
 }
 
 bool X11DisplayReachable() {

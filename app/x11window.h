@@ -19,6 +19,12 @@ void KeepOffTaskbar(QWidget* window);
 // the window manager does not say) the platform's known frame margins count.
 void CentreOnScreen(QWidget* window);
 
+// Waits until the display has shown what was drawn so far: its next frame
+// after the X server carried out the requests made until now, 50 ms at most.
+// Where frames cannot be followed, only until the X server has carried them
+// out.
+void WaitForFrame(QWidget* window);
+
 // Whether the X display named by DISPLAY accepts a connection (true where the
 // program is built without X11 support: Qt then says what is wrong).
 bool X11DisplayReachable();

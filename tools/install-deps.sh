@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libxcb1-dev
-  libxcb-xinput-dev
+  libxcb-xinput-dev libxcb-present-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzzing and the sanitizer build
   clang libclang-rt-dev
