@@ -49,6 +49,24 @@ xdotool windowactivate --sync "$(about_open | head -1)" 2>/dev/null || true
 xdotool key Return
 wait_for 5 sh -c '! xdotool search --onlyvisible --name "^About\.\.\.$"' || fail "about box stayed"
 
+step "a real click on the host's icon: the right button opens the host's menu, About... from it works; the left one slides the window in"
+wait_for 10 sni_icon_drawn || fail "the host did not draw the icon at $(sni_icon_place)"
+read -r icon_x icon_y < <(sni_icon_place)
+before=$(viewable_windows)
+xdotool mousemove "$icon_x" "$icon_y" click 3
+host_menu_open() { [ -n "$(comm -13 <(echo "$before") <(viewable_windows))" ]; }
+wait_for 5 host_menu_open || fail "no menu came up on a right click on the host's icon"
+sleep 0.2  # the menu takes the keyboard once it is drawn
+xdotool key Down Down Down Return
+wait_for 5 about_open || fail "no about box from the host's menu"
+xdotool windowactivate --sync "$(about_open | head -1)" 2>/dev/null || true
+xdotool key Return
+wait_for 5 sh -c '! xdotool search --onlyvisible --name "^About\.\.\.$"' || fail "about box stayed"
+xdotool mousemove "$icon_x" "$icon_y" click 1
+wait_for 5 window_at_rest || fail "a click on the host's icon did not slide the window in: $(main_window)"
+xdotool key Escape
+wait_for 5 main_window_hidden || fail "Esc did not hide the window"
+
 step "a host that draws no menu asks for it at a place: it opens there, and About... works from it"
 item menu 300 200
 menu_there() { program_windows | awk '$4 == 300 && $5 == 200 && $6 == "IsViewable" {found=1} END {exit !found}'; }

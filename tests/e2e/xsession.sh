@@ -314,6 +314,29 @@ start_lxqt_panel() {
   wait_for 20 sni_host_up || { echo "lxqt-panel's StatusNotifier plugin did not start"; cat "$1/lxqt-panel.log"; return 1; }
 }
 
+# Where the StatusNotifier host of the session draws the item's icon: the
+# end of gtk-sni-tray's bar, the start of xfce4-panel's and lxqt-panel's.
+sni_icon_place() {
+  case "${KEL_TRAY:-sni}" in
+    sni) echo $((screen_w - 12)) $((screen_h - 12)) ;;
+    xfce4-panel) echo 12 $((screen_h - 15)) ;;
+    lxqt-panel) echo 14 $((screen_h - 18)) ;;
+  esac
+}
+# The host has drawn it: a plain panel has few colours, the icon many.
+sni_icon_drawn() {
+  local x y
+  read -r x y < <(sni_icon_place)
+  [ "$(xwd -root -silent | convert xwd:- -crop 12x12+$((x - 6))+$((y - 6)) -format '%k' info:)" -gt 8 ]
+}
+
+# The viewable top-level windows, one id per line.
+viewable_windows() {
+  xwininfo -root -children | awk '/^ +0x/ {print $1}' | while read -r id; do
+    xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && echo "$id"
+  done | sort
+}
+
 # The items registered with the watcher, one per line.
 sni_items() {
   dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
