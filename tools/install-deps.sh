@@ -20,6 +20,8 @@ packages=(
   xvfb openbox xfwm4 fluxbox trayer xdotool x11-utils x11-apps x11-xserver-utils imagemagick dbus-x11
   # two monitors: an X server with the dummy video driver, split with xrandr
   xserver-xorg-core xserver-xorg-video-dummy
+  # a Wayland session: mutter as a headless compositor, with XWayland
+  mutter xwayland
   # what a screen reader reads: the accessibility bus and its Python client
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
   # a StatusNotifier-only notification area and its watcher; xfce4-panel's,

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The real program in a Wayland session: mutter as a headless Wayland
+# compositor (a virtual 1024 x 768 monitor) with XWayland, and a
+# StatusNotifier host. The program runs through XWayland, its item reaches
+# the host, a primary click slides the window to its corner as an X window
+# the compositor does not place, and Esc hides it.
+# Usage: test_wayland.sh PROGRAM ARTEFACT_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$(realpath "$1")
+artefacts=$2
+source "$here/xsession.sh"
+e2e_begin wayland
+item() { /usr/bin/python3 "$here/sni_item.py" "$@"; }
+
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$work/home" "$work/run"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_SESSION_TYPE=wayland
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+start_bus
+
+# Started by mutter, with the session's DISPLAY, XAUTHORITY and
+# WAYLAND_DISPLAY, which it keeps for the test; mutter runs as long as it
+# does, and the session ends it.
+cat >"$work/inside.sh" <<INSIDE
+#!/usr/bin/env bash
+printf 'export %s\n' "DISPLAY=\$DISPLAY" "XAUTHORITY=\$XAUTHORITY" "WAYLAND_DISPLAY=\$WAYLAND_DISPLAY" >"$work/session.env.new"
+echo "kept_pid=\$\$" >>"$work/session.env.new"
+mv "$work/session.env.new" "$work/session.env"
+exec sleep infinity
+INSIDE
+chmod +x "$work/inside.sh"
+mutter --headless --wayland --virtual-monitor 1024x768 --sm-disable -- "$work/inside.sh" >"$work/mutter.log" 2>&1 &
+session_pids+=($!)
+wait_for 20 test -s "$work/session.env" || { cat "$work/mutter.log"; fail "mutter did not start"; }
+source "$work/session.env"
+session_pids+=("$kept_pid")
+wait_for 10 xwininfo -root || fail "XWayland did not come up at $DISPLAY"
+
+step "under Wayland the program runs through XWayland, and its item reaches the host"
+GDK_BACKEND=x11 start_sni_tray "$work"
+(cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &
+kel_pid=$!
+registered() { [ -n "$(sni_items)" ]; }
+wait_for 15 registered || fail "no item registered with the watcher"
+[ "$(item props | sed -n 1p)" = Kelvorane ] || fail "item: $(item props)"
+
+step "a primary click slides the window to its corner; Esc hides it"
+item activate 1000 750
+wait_for 5 window_at_rest || fail "window not at rest in its corner: $(main_window)"
+read -r id _ < <(main_window)
+xwininfo -id "$id" | grep -q "Override Redirect State: yes" || fail "the window is placed by the compositor"
+xdotool key Escape
+wait_for 5 main_window_hidden || fail "Esc did not hide the window"
+
+step "SIGTERM ends it"
+kill -TERM "$kel_pid"
+wait_for 10 sh -c "! kill -0 $kel_pid 2>/dev/null" || fail "SIGTERM did not end the program"
+wait "$kel_pid" || fail "exit status $?"
+kel_pid=
+grep -q "Wayland\|cannot" "$work/kelvorane.log" && fail "the program complained: $(cat "$work/kelvorane.log")"
+
+echo "1 passed, 0 failed"
