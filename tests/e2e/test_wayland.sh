@@ -2,8 +2,8 @@
 # The real program in a Wayland session: mutter as a headless Wayland
 # compositor (a virtual 1024 x 768 monitor) with XWayland, and a
 # StatusNotifier host. The program runs through XWayland, its item reaches
-# the host, a primary click slides the window to its corner as an X window
-# the compositor does not place, and Esc hides it.
+# the host, a primary click slides the window to its corner (in XWayland's
+# coordinates, as an override-redirect window), and Esc hides it.
 # Usage: test_wayland.sh PROGRAM ARTEFACT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -50,7 +50,7 @@ step "a primary click slides the window to its corner; Esc hides it"
 item activate 1000 750
 wait_for 5 window_at_rest || fail "window not at rest in its corner: $(main_window)"
 read -r id _ < <(main_window)
-xwininfo -id "$id" | grep -q "Override Redirect State: yes" || fail "the window is placed by the compositor"
+xwininfo -id "$id" | grep -q "Override Redirect State: yes" || fail "the window is not override-redirect"
 xdotool key Escape
 wait_for 5 main_window_hidden || fail "Esc did not hide the window"
 
