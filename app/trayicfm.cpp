@@ -69,7 +69,10 @@ void TTrayIconForm::TrayIconMouse(TrayButton button, TrayMouse what, QPoint at) 
     BringToForeground();
     if (!isVisible()) SlideIn();
   } else if (button == TrayButton::Right && ContextMenu()) {
-    BringToForeground();
+    // A hidden window is not activated: its activation, still pending when
+    // the menu opens, could close the menu at once. The menu takes the
+    // pointer and the keyboard itself, and closes on a click elsewhere.
+    if (isVisible()) BringToForeground();
     ContextMenu()->exec(at);
   }
 }
