@@ -1,7 +1,11 @@
 #include "trayicfm.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QTimer>
+#include <QWindow>
 
 #include "desktop.h"
 #include "guard.h"
@@ -69,12 +73,23 @@ void TTrayIconForm::TrayIconMouse(TrayButton button, TrayMouse what, QPoint at) 
     BringToForeground();
     if (!isVisible()) SlideIn();
   } else if (button == TrayButton::Right && ContextMenu()) {
-    // A hidden window is not activated: its activation, still pending when
-    // the menu opens, could close the menu at once. The menu takes the
-    // pointer and the keyboard itself, and closes on a click elsewhere.
-    if (isVisible()) BringToForeground();
+    BringToForeground();
+    AwaitFocusLoss();
     ContextMenu()->exec(at);
   }
+}
+
+// The window system tells the program that it lost the focus a moment after
+// its window hid, and that news closes every menu the program has open by
+// then. When it is still due, the menu waits for it (a fraction of a second
+// at most), so that a menu asked for just after the window hid stays open.
+void TTrayIconForm::AwaitFocusLoss() {
+  const QWindow* focus = QGuiApplication::focusWindow();
+  if (QGuiApplication::applicationState() != Qt::ApplicationActive || (focus && focus->isVisible())) return;
+  QEventLoop wait;
+  connect(qApp, &QGuiApplication::applicationStateChanged, &wait, &QEventLoop::quit);
+  QTimer::singleShot(500, &wait, &QEventLoop::quit);
+  wait.exec();
 }
 
 }  // namespace kel

@@ -47,6 +47,7 @@ class TTrayIconForm : public QWidget {
 
   void closeEvent(QCloseEvent* event) override;
   void BringToForeground();
+  void AwaitFocusLoss();
 
   // The handler boundary, reporting to this window's desktop.
   template <typename F>
