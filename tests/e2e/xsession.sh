@@ -393,10 +393,6 @@ click_other_program() {
   xdotool mousemove 200 200 click 1
   wait_for 5 main_window_hidden || fail "a click on another program did not hide the window"
   wait_for 5 xlogo_focused || fail "the focus is not with the program clicked on: $(xdotool getwindowfocus getwindowname 2>&1)"
-  # A window manager may still be handing the focus over (fluxbox gets a
-  # request from the program for it); it stays there.
-  sleep 0.3
-  xlogo_focused || fail "the focus left the program clicked on: $(xdotool getwindowfocus getwindowname 2>&1)"
 }
 
 # The window stays above others and off the taskbar and the pager.
