@@ -4,7 +4,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -398,11 +398,16 @@ void StatusNotifierItem::RegisterWithWatcher() {
   QDBusConnection::sessionBus().asyncCall(call);
 }
 
+// Asked with a short timeout: a watcher that does not answer is no host.
 bool StatusNotifierItem::HostRegistered() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected() || !bus.interface()->isServiceRegistered(WatcherService)) return false;
-  QDBusInterface iface(WatcherService, "/StatusNotifierWatcher", WatcherService, bus);
-  return iface.property("IsStatusNotifierHostRegistered").toBool();
+  QDBusMessage get = QDBusMessage::createMethodCall(WatcherService, "/StatusNotifierWatcher",
+                                                    "org.freedesktop.DBus.Properties", "Get");
+  get << WatcherService << QString("IsStatusNotifierHostRegistered");
+  const QDBusMessage reply = bus.call(get, QDBus::Block, 1000);
+  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+         qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toBool();
 }
 
 }  // namespace kel
