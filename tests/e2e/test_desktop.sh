@@ -82,6 +82,11 @@ start_other_program
 show_window
 click_other_program
 
+step "a click on the bare desktop hides it too"
+show_window
+xdotool mousemove 600 200 click 1
+wait_for 5 main_window_hidden || fail "a click on the desktop did not hide the window"
+
 step "right click opens the menu; About... from it opens the about box"
 click_icon 3
 wait_for 5 menu_open || fail "menu did not open"
