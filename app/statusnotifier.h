@@ -30,7 +30,6 @@ class StatusNotifierItem : public QObject {
   bool Show(const QIcon& icon, const QString& tip, QMenu* menu);
   // Takes the item off the bus; the watcher drops it.
   void Hide();
-  bool Shown() const { return shown_; }
 
   // Whether a StatusNotifier host has registered with a watcher.
   static bool HostRegistered();

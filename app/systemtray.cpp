@@ -82,9 +82,11 @@ class SystemTray final : public TrayService {
  private slots:
   void Reconsider() {
     if (!wanted_) return;
+    // The area in use is asked about first; the bus only when it matters.
+    if (kind_ == Kind::XEmbed && XEmbedTrayPresent()) return;
     const bool sniHost = StatusNotifierItem::HostRegistered();
-    const bool xembed = XEmbedTrayPresent() && MadeXEmbedIcon();
-    if ((kind_ == Kind::Sni && sniHost) || (kind_ == Kind::XEmbed && xembed)) return;
+    if (kind_ == Kind::Sni && sniHost) return;
+    const bool xembed = XEmbedTrayPresent() && MadeXEmbedIcon(sniHost);
     HideCurrent();
     if (sniHost && sni_.Show(picture_, tip_, menu_)) {
       kind_ = Kind::Sni;
@@ -108,8 +110,8 @@ class SystemTray final : public TrayService {
   // StatusNotifier host is registered then. The icon is made the first time an
   // XEmbed tray is to get it, and only while no host is registered, so that
   // it stays an XEmbed icon.
-  bool MadeXEmbedIcon() {
-    if (!xembed_ && !StatusNotifierItem::HostRegistered()) {
+  bool MadeXEmbedIcon(bool sniHost) {
+    if (!xembed_ && !sniHost) {
       xembed_ = std::make_unique<QSystemTrayIcon>();
       QObject::connect(xembed_.get(), &QSystemTrayIcon::activated, this, &SystemTray::XEmbedActivated);
     }

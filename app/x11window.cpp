@@ -46,20 +46,43 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
   return a;
 }
 
+// A connection of the program's own to the display, beside Qt's; nullptr
+// when the display does not accept it.
+xcb_connection_t* OwnConnection() {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c) == 0) return c;
+  xcb_disconnect(c);
+  return nullptr;
+}
+
+// A request about a window to the window manager: a client message to the
+// root window.
+void AskWindowManager(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, std::uint32_t first = 0) {
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = window;
+  ev.type = type;
+  ev.data.data32[0] = first;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&ev));
+  xcb_flush(c);
+}
+
+xcb_window_t SelectionOwner(xcb_connection_t* c, xcb_atom_t selection) {
+  xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+  const xcb_window_t owner = r ? r->owner : xcb_window_t{XCB_NONE};
+  std::free(r);
+  return owner;
+}
+
 // The frame the window manager will put around the window (left, right,
 // top, bottom), asked for before mapping; empty when it does not answer.
 std::optional<QMargins> RequestedFrameExtents(xcb_connection_t* c, xcb_window_t window) {
   static const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
   static const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  xcb_client_message_event_t ev{};
-  ev.response_type = XCB_CLIENT_MESSAGE;
-  ev.format = 32;
-  ev.window = window;
-  ev.type = request;
-  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                 reinterpret_cast<const char*>(&ev));
-  xcb_flush(c);
+  AskWindowManager(c, window, request);
   // The answer is a property on the window; a window manager sets it at once.
   for (int attempt = 0; attempt < 50; ++attempt) {
     xcb_get_property_reply_t* r =
@@ -107,9 +130,7 @@ class XEmbedTrayWatch final : public QObject {
 
  private:
   void FollowOwner() {
-    xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, selection_), nullptr);
-    owner_ = r ? r->owner : xcb_window_t{XCB_NONE};
-    std::free(r);
+    owner_ = SelectionOwner(c_, selection_);
     if (owner_ == XCB_NONE) return;
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(c_, owner_, XCB_CW_EVENT_MASK, &mask);
@@ -187,8 +208,9 @@ class FrameClock {
   FrameClock(xcb_connection_t* c, std::uint8_t opcode) : c_(c), opcode_(opcode) {}
 
   static std::unique_ptr<FrameClock> Make() {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const xcb_query_extension_reply_t* present = xcb_connection_has_error(c) ? nullptr : xcb_get_extension_data(c, &xcb_present_id);
+    xcb_connection_t* c = OwnConnection();
+    if (!c) return nullptr;
+    const xcb_query_extension_reply_t* present = xcb_get_extension_data(c, &xcb_present_id);
     if (!present || !present->present) {
       xcb_disconnect(c);
       return nullptr;
@@ -337,10 +359,9 @@ void WaitForFrame(QWidget* window) {
 
 bool X11DisplayReachable() {
 #ifdef KELVORANE_HAVE_XCB
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  const bool ok = xcb_connection_has_error(c) == 0;
-  xcb_disconnect(c);
-  return ok;
+  xcb_connection_t* c = OwnConnection();
+  if (c) xcb_disconnect(c);
+  return c != nullptr;
 #else
   return true;
 #endif
@@ -351,10 +372,7 @@ bool XEmbedTrayPresent() {
   xcb_connection_t* c = X11Connection();
   if (!c) return false;
   static const xcb_atom_t selection = Atom(c, TraySelectionName().constData());
-  xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
-  const bool present = r && r->owner != XCB_NONE;
-  std::free(r);
-  return present;
+  return SelectionOwner(c, selection) != XCB_NONE;
 #else
   return false;
 #endif
@@ -363,12 +381,8 @@ bool XEmbedTrayPresent() {
 std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long)> pressed) {
 #if defined(KELVORANE_HAVE_XCB) && defined(KELVORANE_HAVE_XINPUT)
   xcb_connection_t* qt = X11Connection();
-  if (!qt) return nullptr;
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(c)) {
-    xcb_disconnect(c);
-    return nullptr;
-  }
+  xcb_connection_t* c = qt ? OwnConnection() : nullptr;
+  if (!c) return nullptr;
   const xcb_query_extension_reply_t* xi = xcb_get_extension_data(c, &xcb_input_id);
   auto version = xi && xi->present ? xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 0), nullptr) : nullptr;
   const bool raw = version && version->major_version >= 2;
@@ -386,12 +400,8 @@ std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long)
 
 std::unique_ptr<QObject> WatchXEmbedTray(std::function<void()> changed) {
 #ifdef KELVORANE_HAVE_XCB
-  if (!X11Connection()) return nullptr;
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(c)) {
-    xcb_disconnect(c);
-    return nullptr;
-  }
+  xcb_connection_t* c = X11Connection() ? OwnConnection() : nullptr;
+  if (!c) return nullptr;
   return std::make_unique<XEmbedTrayWatch>(c, std::move(changed));
 #else
   (void)changed;
@@ -404,16 +414,8 @@ void AskToActivate(unsigned long window) {
   xcb_connection_t* c = X11Connection();
   if (!c || window == 0) return;
   static const xcb_atom_t activeWindow = Atom(c, "_NET_ACTIVE_WINDOW");
-  xcb_client_message_event_t ev{};
-  ev.response_type = XCB_CLIENT_MESSAGE;
-  ev.format = 32;
-  ev.window = static_cast<xcb_window_t>(window);
-  ev.type = activeWindow;
-  ev.data.data32[0] = 2;  // as a pager asks: no focus-stealing rules apply
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                 reinterpret_cast<const char*>(&ev));
-  xcb_flush(c);
+  // Asked as a pager asks: no focus-stealing rules apply.
+  AskWindowManager(c, static_cast<xcb_window_t>(window), activeWindow, 2);
 #else
   (void)window;
 #endif

@@ -96,11 +96,7 @@ sleep 0.5  # two presses within the double-click time are a double click
 click_icon 3
 wait_for 5 menu_open || fail "menu did not open again"
 xdotool key Up Up Return
-about_open() { xdotool search --onlyvisible --name '^About\.\.\.$'; }
-wait_for 5 about_open || fail "no about box from the menu"
-xdotool windowactivate --sync "$(about_open | head -1)" 2>/dev/null || true
-xdotool key Return
-wait_for 5 sh -c '! xdotool search --onlyvisible --name "^About\.\.\.$"' || fail "the about box stayed"
+about_box_works "no about box from the menu"
 
 step "edit a city: double-click, type, arrows, Auto with dates, OK"
 # Positions inside the window at rest; the editor panel is at 0, 88.

@@ -19,21 +19,14 @@ start_program() {
   (cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &
   kel_pid=$!
 }
-end_program() {
-  kill -TERM "$kel_pid"
-  wait_for 10 sh -c "! kill -0 $kel_pid 2>/dev/null" || fail "SIGTERM did not end the program"
-  wait "$kel_pid" || fail "exit status $?"
-  kel_pid=
-}
-registered() { [ -n "$(sni_items)" ]; }
-menu_exported() { [ "$(/usr/bin/python3 "$here/sni_item.py" labels | tr '\n' '|')" = "Kelvorane|Readme.txt|About...|Exit...|" ]; }
+menu_exported() { [ "$(sni_item labels | tr '\n' '|')" = "Kelvorane|Readme.txt|About...|Exit...|" ]; }
 
 step "a StatusNotifier host that starts 3 s after the program gets the item"
 KEL_TRAY=none start_session "$work"
 start_program
 sleep 3
 start_sni_tray "$work"
-wait_for 10 registered || fail "no item registered after the host started"
+wait_for 10 item_registered || fail "no item registered after the host started"
 wait_for 5 menu_exported || fail "the menu is not exported"
 
 step "and again after the host restarts"
@@ -41,7 +34,7 @@ kill "$sni_tray_pid"
 watcher_gone() { ! sni_watcher_up; }
 wait_for 10 watcher_gone || fail "the host did not go"
 start_sni_tray "$work"
-wait_for 10 registered || fail "no item registered after the host restarted"
+wait_for 10 item_registered || fail "no item registered after the host restarted"
 end_program
 stop_session
 
@@ -69,8 +62,8 @@ kill "$trayer_pid"
 no_icon() { ! tray_icon; }
 wait_for 5 no_icon || fail "the icon stayed on screen after the tray went: $(program_windows)"
 start_sni_tray "$work"
-wait_for 10 registered || fail "no item registered after the XEmbed tray went"
-/usr/bin/python3 "$here/sni_item.py" activate 1000 750
+wait_for 10 item_registered || fail "no item registered after the XEmbed tray went"
+sni_item activate 1000 750
 wait_for 5 window_at_rest || fail "a primary click did not slide the window in: $(main_window)"
 xdotool key Escape
 wait_for 5 main_window_hidden || fail "Esc did not hide the window"

@@ -10,7 +10,6 @@ program=$(realpath "$1")
 artefacts=$2
 source "$here/xsession.sh"
 e2e_begin statusnotifier
-item() { /usr/bin/python3 "$here/sni_item.py" "$@"; }
 
 KEL_TRAY=${KEL_TRAY:-sni} start_session "$work"
 mkdir -p "$work/home" "$work/run"
@@ -19,16 +18,15 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config"
 step "the item is registered, with its tip and its menu"
 (cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &
 kel_pid=$!
-registered() { [ -n "$(sni_items)" ]; }
-wait_for 15 registered || fail "no item registered with the watcher"
-props=$(item props)
+wait_for 15 item_registered || fail "no item registered with the watcher"
+props=$(sni_item props)
 [ "$(sed -n 1p <<<"$props")" = Kelvorane ] || fail "title: $props"
 [ "$(sed -n 2p <<<"$props")" = Kelvorane ] || fail "tip: $props"
 [ "$(sed -n 3p <<<"$props")" != /NO_DBUSMENU ] || fail "no menu exported"
-[ "$(item labels | tr '\n' '|')" = "Kelvorane|Readme.txt|About...|Exit...|" ] || fail "menu reads: $(item labels | tr '\n' '|')"
+[ "$(sni_item labels | tr '\n' '|')" = "Kelvorane|Readme.txt|About...|Exit...|" ] || fail "menu reads: $(sni_item labels | tr '\n' '|')"
 
 step "a primary click slides the window in, above others and off the taskbar; Esc hides it"
-item activate 1000 750
+sni_item activate 1000 750
 wait_for 5 window_at_rest || fail "window not at rest in its corner: $(main_window)"
 window_states_right
 xdotool key Escape
@@ -37,17 +35,13 @@ wait_for 5 main_window_hidden || fail "Esc did not hide the window"
 step "a click on another program hides it"
 start_other_program
 sleep 0.5
-item activate 1000 750
+sni_item activate 1000 750
 wait_for 5 window_at_rest || fail "window not at rest in its corner: $(main_window)"
 click_other_program
 
 step "choosing About... from the exported menu opens the about box"
-item click "About..."
-about_open() { xdotool search --onlyvisible --name '^About\.\.\.$'; }
-wait_for 5 about_open || fail "no about box"
-xdotool windowactivate --sync "$(about_open | head -1)" 2>/dev/null || true
-xdotool key Return
-wait_for 5 sh -c '! xdotool search --onlyvisible --name "^About\.\.\.$"' || fail "about box stayed"
+sni_item click "About..."
+about_box_works "no about box"
 
 step "a real click on the host's icon: the right button opens the host's menu, About... from it works; the left one slides the window in"
 wait_for 10 sni_icon_drawn || fail "the host did not draw the icon at $(sni_icon_place)"
@@ -58,30 +52,21 @@ host_menu_open() { [ -n "$(comm -13 <(echo "$before") <(viewable_windows))" ]; }
 wait_for 5 host_menu_open || fail "no menu came up on a right click on the host's icon"
 sleep 0.2  # the menu takes the keyboard once it is drawn
 xdotool key Down Down Down Return
-wait_for 5 about_open || fail "no about box from the host's menu"
-xdotool windowactivate --sync "$(about_open | head -1)" 2>/dev/null || true
-xdotool key Return
-wait_for 5 sh -c '! xdotool search --onlyvisible --name "^About\.\.\.$"' || fail "about box stayed"
+about_box_works "no about box from the host's menu"
 xdotool mousemove "$icon_x" "$icon_y" click 1
 wait_for 5 window_at_rest || fail "a click on the host's icon did not slide the window in: $(main_window)"
 xdotool key Escape
 wait_for 5 main_window_hidden || fail "Esc did not hide the window"
 
 step "a host that draws no menu asks for it at a place: it opens there, and About... works from it"
-item menu 300 200
+sni_item menu 300 200
 menu_there() { program_windows | awk '$4 == 300 && $5 == 200 && $6 == "IsViewable" {found=1} END {exit !found}'; }
 wait_for 5 menu_there || fail "no menu at 300,200: $(program_windows)"
 xdotool key Up Up Return
-wait_for 5 about_open || fail "no about box from the menu"
-xdotool windowactivate --sync "$(about_open | head -1)" 2>/dev/null || true
-xdotool key Return
-wait_for 5 sh -c '! xdotool search --onlyvisible --name "^About\.\.\.$"' || fail "about box stayed"
+about_box_works "no about box from the menu"
 
 step "SIGTERM ends it and the item goes"
-kill -TERM "$kel_pid"
-wait_for 10 sh -c "! kill -0 $kel_pid 2>/dev/null" || fail "SIGTERM did not end the program"
-wait "$kel_pid" || fail "exit status $?"
-kel_pid=
+end_program
 unregistered() { [ -z "$(sni_items)" ]; }
 wait_for 5 unregistered || fail "item left registered"
 

@@ -11,7 +11,6 @@ program=$(realpath "$1")
 artefacts=$2
 source "$here/xsession.sh"
 e2e_begin wayland
-item() { /usr/bin/python3 "$here/sni_item.py" "$@"; }
 
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
@@ -42,12 +41,11 @@ step "under Wayland the program runs through XWayland, and its item reaches the 
 GDK_BACKEND=x11 start_sni_tray "$work"
 (cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &
 kel_pid=$!
-registered() { [ -n "$(sni_items)" ]; }
-wait_for 15 registered || fail "no item registered with the watcher"
-[ "$(item props | sed -n 1p)" = Kelvorane ] || fail "item: $(item props)"
+wait_for 15 item_registered || fail "no item registered with the watcher"
+[ "$(sni_item props | sed -n 1p)" = Kelvorane ] || fail "item: $(sni_item props)"
 
 step "a primary click slides the window to its corner; Esc hides it"
-item activate 1000 750
+sni_item activate 1000 750
 wait_for 5 window_at_rest || fail "window not at rest in its corner: $(main_window)"
 read -r id _ < <(main_window)
 xwininfo -id "$id" | grep -q "Override Redirect State: yes" || fail "the window is not override-redirect"
@@ -55,10 +53,7 @@ xdotool key Escape
 wait_for 5 main_window_hidden || fail "Esc did not hide the window"
 
 step "SIGTERM ends it"
-kill -TERM "$kel_pid"
-wait_for 10 sh -c "! kill -0 $kel_pid 2>/dev/null" || fail "SIGTERM did not end the program"
-wait "$kel_pid" || fail "exit status $?"
-kel_pid=
+end_program
 grep -q "Wayland\|cannot" "$work/kelvorane.log" && fail "the program complained: $(cat "$work/kelvorane.log")"
 
 echo "1 passed, 0 failed"

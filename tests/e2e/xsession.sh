@@ -7,6 +7,7 @@
 # Source it, then call start_session; everything started is stopped on exit.
 
 session_pids=()
+xsession_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # KEL_SCALE=2: a screen of twice the size, which the program draws at twice
 # the scale (QT_SCALE_FACTOR), so that it is 1024 x 768 to the program.
 scale=${KEL_SCALE:-1}
@@ -66,6 +67,7 @@ stop_session() {
     wait "$pid" 2>/dev/null || true
   done
   session_pids=()
+xsession_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 }
 
 # Alive, not a zombie waiting to be reaped.
@@ -337,6 +339,10 @@ viewable_windows() {
   done | sort
 }
 
+# Talks to the program's item as a host does (see sni_item.py).
+sni_item() { /usr/bin/python3 "$xsession_dir/sni_item.py" "$@"; }
+item_registered() { [ -n "$(sni_items)" ]; }
+
 # The items registered with the watcher, one per line.
 sni_items() {
   dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
@@ -375,6 +381,23 @@ at() { xdotool mousemove $((rest_x + $1 * scale)) $((rest_y + $2 * scale)) "${@:
 # window_shot FILE W H X Y: a picture of part of the window at rest, in its own pixels.
 window_shot() { xwd -root -silent | convert xwd:- -crop $(($2 * scale))x$(($3 * scale))+$((rest_x + $4 * scale))+$((rest_y + $5 * scale)) +repage "$1"; }
 main_window_hidden() { ! main_window_viewable; }
+
+# SIGTERM ends the program within 10 s, with exit status 0.
+end_program() {
+  kill -TERM "$kel_pid"
+  wait_for 10 sh -c "! kill -0 $kel_pid 2>/dev/null" || fail "SIGTERM did not end the program"
+  wait "$kel_pid" || fail "exit status $?"
+  kel_pid=
+}
+
+# The about box is up (or the test fails with MESSAGE); Return closes it.
+about_open() { xdotool search --onlyvisible --name '^About\.\.\.$'; }
+about_box_works() {
+  wait_for 5 about_open || fail "$1"
+  xdotool windowactivate --sync "$(about_open | head -1)" 2>/dev/null || true
+  xdotool key Return
+  wait_for 5 sh -c '! xdotool search --onlyvisible --name "^About\.\.\.$"' || fail "the about box stayed"
+}
 
 # Another program with the focus (xlogo at 100,100, 200 x 200): the window
 # manager gives a new window the focus, and only then may the program's window
