@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what building and running need, then the Debian packages that only
+# the tests and the measurements need.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+bash install-deps.sh
+
+packages=(
+  # fuzzing and the sanitizer build
+  clang libclang-rt-dev
+  # the fault tests
+  strace
+  # checking the installed desktop entries and building the .deb
+  desktop-file-utils dpkg-dev file
+  # the desktop test sessions: X server, window managers, tray, X tools
+  xvfb openbox xfwm4 fluxbox trayer xdotool x11-utils x11-apps x11-xserver-utils imagemagick dbus-x11
+  # two monitors: an X server with the dummy video driver, split with xrandr
+  xserver-xorg-core xserver-xorg-video-dummy
+  # a Wayland session: mutter as a headless compositor, with XWayland
+  mutter xwayland
+  # what a screen reader reads: the accessibility bus and its Python client
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
+  # a StatusNotifier-only notification area and its watcher; xfce4-panel's,
+  # which is both kinds; lxqt-panel's
+  haskell-gtk-sni-tray-utils haskell-status-notifier-item-utils xfce4-panel lxqt-panel
+  # the peers measured in bench/
+  gnome-clocks
+)
+
+bash apt-install.sh "${packages[@]}"
