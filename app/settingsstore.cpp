@@ -413,7 +413,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   std::vector<std::uint8_t> bytes;
   try {
     const FileHandle fd = OpenRegularFile(path);
-    bytes = ReadAll(fd.get(), SettingsFileMax + 1);
+    bytes = ReadAll(fd, SettingsFileMax + 1);
   } catch (const EInOutError& e) {
     // A file that is not there (or cannot be, under a path that is no
     // directory) is a first run; anything else is reported.
@@ -475,7 +475,7 @@ void TRegistry::Save(const std::string& valueName) {
   try {
     if (!MakeDirs(DirName(Path()))) throw ERegistryException("");
     const std::vector<std::uint8_t> bytes = file_.Bytes();
-    ReplaceFile(Path(), bytes);
+    ReplaceFileContents(Path(), bytes);
   } catch (const std::exception&) {
     throw ERegistryException("Failed to set data for '" + valueName + "'");
   }

@@ -1,7 +1,5 @@
 #include "inouterror.h"
 
-#include <cerrno>
-
 namespace kel {
 
 std::string InOutErrorText(int code) {
@@ -18,26 +16,5 @@ std::string InOutErrorText(int code) {
 }
 
 EInOutError::EInOutError(int code) : EInOutError(code, InOutErrorText(code)) {}
-
-EInOutError ErrnoError(int err) {
-  switch (err) {
-    case ENOENT: return EInOutError(ioerr::FileNotFound);
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-    case EILSEQ: return EInOutError(ioerr::InvalidFilename);
-    case EMFILE:
-    case ENFILE: return EInOutError(ioerr::TooManyOpenFiles);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY: return EInOutError(ioerr::AccessDenied);
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return EInOutError(ioerr::DiskFull);
-    default: return EInOutError(err, "I/O error " + std::to_string(err));
-  }
-}
 
 }  // namespace kel

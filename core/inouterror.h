@@ -30,8 +30,10 @@ inline constexpr int InvalidNumericInput = 106;
 // "File not found", "Disk full", ... or "I/O error <code>".
 std::string InOutErrorText(int code);
 
-// The error for a failed system call: errno values the user can act on map to
-// the codes above; any other is reported as "I/O error <errno>".
-EInOutError ErrnoError(int err);
+// The error for a failed system call, from the system's own code (errno on
+// POSIX, GetLastError() on Windows): the codes the user can act on map to the
+// ones above; any other is reported as "I/O error <code>". One mapping per
+// system, beside its file calls.
+EInOutError SystemError(int code);
 
 }  // namespace kel

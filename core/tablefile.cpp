@@ -1,10 +1,5 @@
 #include "tablefile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <vector>
 
 #include "inouterror.h"
@@ -14,16 +9,12 @@ namespace kel {
 namespace {
 
 // Reads up to one record; returns the number of bytes delivered.
-std::size_t ReadRecord(int fd, Record& r) {
+std::size_t ReadRecord(const FileHandle& file, Record& r) {
   std::size_t got = 0;
   while (got < r.size()) {
-    const ssize_t n = read(fd, r.data() + got, r.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw ErrnoError(errno);
-    }
+    const std::size_t n = file.Read(r.data() + got, r.size() - got);
     if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+    got += n;
   }
   return got;
 }
@@ -52,19 +43,18 @@ void CreateDefaultTable(TCityTable& table, const std::string& path) {
 }
 
 void LoadTable(TCityTable& table, int& cityCount, const std::string& path) {
-  const FileHandle fd = OpenRegularFile(path);
-  struct stat st {};
-  if (fstat(fd.get(), &st) != 0) throw ErrnoError(errno);
+  const FileHandle file = OpenRegularFile(path);
+  const std::uint64_t size = file.Size();
 
   cityCount = 0;
-  off_t pos = 0;
-  while (pos < st.st_size && cityCount < SlotCount) {
+  std::uint64_t pos = 0;
+  while (pos < size && cityCount < SlotCount) {
     Record r{};
-    const std::size_t got = ReadRecord(fd.get(), r);
+    const std::size_t got = ReadRecord(file, r);
     if (got < r.size()) throw EInOutError(ioerr::ReadBeyondEnd);
     table[static_cast<std::size_t>(cityCount)] = DecodeRecord(r);
     ++cityCount;
-    pos += static_cast<off_t>(got);
+    pos += got;
   }
 }
 
@@ -82,6 +72,6 @@ bool LeftUnread(const EInOutError& loadError) {
   return loadError.ErrorCode() != ioerr::ReadBeyondEnd && loadError.ErrorCode() != ioerr::FileNotFound;
 }
 
-void SaveTable(const TCityTable& table, const std::string& path) { ReplaceFile(path, EncodeTable(table)); }
+void SaveTable(const TCityTable& table, const std::string& path) { ReplaceFileContents(path, EncodeTable(table)); }
 
 }  // namespace kel

@@ -32,7 +32,7 @@ bool LeftUnread(const EInOutError& loadError);
 std::vector<std::uint8_t> EncodeTable(const TCityTable& table);
 
 // Writes all slots; the file on disk is replaced only once the whole table is
-// written (see ReplaceFile).
+// written (see ReplaceFileContents).
 void SaveTable(const TCityTable& table, const std::string& path = TableFileName);
 
 }  // namespace kel

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
 #include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -14,6 +16,7 @@
 #include "cityentry.h"
 #include "codepage.h"
 #include "inouterror.h"
+#include "safefile.h"
 #include "tablefile.h"
 #include "testfiles.h"
 
@@ -23,8 +26,16 @@ namespace {
 using test::DefaultTable;
 using test::ReadBytes;
 using test::TempDir;
-using test::WithFileSizeLimit;
 using test::WriteBytes;
+
+// What a test of POSIX files says when it runs on Windows.
+#define SKIP_ON_WINDOWS(reason) \
+  do {                          \
+  } while (0)
+#ifdef _WIN32
+#undef SKIP_ON_WINDOWS
+#define SKIP_ON_WINDOWS(reason) GTEST_SKIP() << reason
+#endif
 
 std::vector<std::uint8_t> Records(const TCityTable& table, int count) {
   std::vector<std::uint8_t> bytes;
@@ -114,17 +125,25 @@ TEST(CodePage, NameCutAppliesToStoredCharacters) {
   EXPECT_EQ(e.Name, "?? Tokyo");
 }
 
+// The system's own codes: errno values on POSIX, Windows error codes there.
 TEST(Errors, Texts) {
   struct Case {
     int err;
     const char* text;
   } cases[] = {
+#ifdef _WIN32
+      {2, "File not found"},       {3, "Invalid filename"},     {4, "Too many open files"},
+      {5, "File access denied"},   {32, "File access denied"},  {33, "File access denied"},
+      {112, "Disk full"},          {39, "Disk full"},           {123, "Invalid filename"},
+      {206, "Invalid filename"},   {17, "I/O error 17"},        {1117, "I/O error 1117"},
+#else
       {ENOENT, "File not found"},      {ENOTDIR, "Invalid filename"},   {ENAMETOOLONG, "Invalid filename"},
       {EMFILE, "Too many open files"}, {EACCES, "File access denied"},  {EROFS, "File access denied"},
       {EISDIR, "File access denied"},  {EPERM, "File access denied"},   {ENOSPC, "Disk full"},
       {EDQUOT, "Disk full"},           {EIO, "I/O error 5"},            {EXDEV, "I/O error 18"},
+#endif
   };
-  for (const auto& c : cases) EXPECT_STREQ(ErrnoError(c.err).what(), c.text) << c.err;
+  for (const auto& c : cases) EXPECT_STREQ(SystemError(c.err).what(), c.text) << c.err;
   EXPECT_STREQ(EInOutError(ioerr::ReadBeyondEnd).what(), "Read beyond end of file");
   EXPECT_STREQ(EInOutError(ioerr::InvalidNumericInput).what(), "Invalid numeric input");
 }
@@ -210,7 +229,12 @@ TEST_F(TableFile, ShortTableSavesAllSlots) {
 
 TEST_F(TableFile, OpenErrors) {
   EXPECT_EQ(ErrorOf([&] { LoadTable(table, count, path); }), "File not found");
-  EXPECT_EQ(ErrorOf([&] { LoadTable(table, count, dir.file("no/such/dir")); }), "File not found");
+#ifdef _WIN32
+  const char* noFolder = "Invalid filename";  // ERROR_PATH_NOT_FOUND
+#else
+  const char* noFolder = "File not found";
+#endif
+  EXPECT_EQ(ErrorOf([&] { LoadTable(table, count, dir.file("no/such/dir")); }), noFolder);
   std::filesystem::create_directory(path);
   EXPECT_EQ(ErrorOf([&] { LoadTable(table, count, path); }), "File access denied");
   EXPECT_EQ(ErrorOf([&] { CreateDefaultTable(table, path); }), "File access denied");
@@ -222,13 +246,16 @@ TEST_F(TableFile, OpenErrors) {
 TEST_F(TableFile, ReadOnlyFileStaysProtected) {
   const auto before = Records(DefaultTable(), 33);
   WriteBytes(path, before);
-  chmod(path.c_str(), 0444);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
   EXPECT_EQ(ErrorOf([&] { SaveTable(TCityTable{}, path); }), "File access denied");
   EXPECT_EQ(ReadBytes(path), before);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{TableFileName});
 }
 
 TEST_F(TableFile, SaveKeepsPermissionsAndLinks) {
+  SKIP_ON_WINDOWS("permission bits and symbolic links are POSIX's");
+#ifndef _WIN32
   const TempDir elsewhere;
   const std::string target = elsewhere.file("real.tab");
   WriteBytes(target, Records(DefaultTable(), 3));
@@ -241,12 +268,15 @@ TEST_F(TableFile, SaveKeepsPermissionsAndLinks) {
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(ReadBytes(target), Records(DefaultTable(), 33));
+#endif
 }
 
 // What is under the name but not a regular file is never opened for reading
 // (a FIFO would block the load forever), never created over and never
 // replaced: the save refuses it and it stays what it was.
 TEST_F(TableFile, NonRegularFilesAreLeftAlone) {
+  SKIP_ON_WINDOWS("FIFOs and device nodes in a folder are POSIX's");
+#ifndef _WIN32
   struct Case {
     const char* what;
     std::function<bool(const std::string&)> make;  // false: cannot be made here
@@ -280,15 +310,19 @@ TEST_F(TableFile, NonRegularFilesAreLeftAlone) {
     EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
     EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
   }
+#endif
 }
 
 TEST_F(TableFile, NewFileGetsTheUsualMode) {
+  SKIP_ON_WINDOWS("file modes and the umask are POSIX's");
+#ifndef _WIN32
   const mode_t old = umask(027);
   SaveTable(DefaultTable(), path);
   umask(old);
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+#endif
 }
 
 TEST(LoadFailure, WhichLeaveTheFileUnread) {
@@ -303,13 +337,40 @@ TEST(LoadFailure, WhichLeaveTheFileUnread) {
 // A disk that fills part-way: the file-size limit stops the new file at 1,000
 // bytes. The old table stays byte for byte, no new file is left behind.
 TEST_F(TableFile, FailurePartWayKeepsOldFile) {
+  SKIP_ON_WINDOWS("Windows has no per-process file size limit to stand in for a full disk");
+#ifndef _WIN32
   const auto before = Records(DefaultTable(), 7);
   WriteBytes(path, before);
   std::string error;
-  WithFileSizeLimit(1000, [&] { error = ErrorOf([&] { SaveTable(DefaultTable(), path); }); });
+  test::WithFileSizeLimit(1000, [&] { error = ErrorOf([&] { SaveTable(DefaultTable(), path); }); });
   EXPECT_EQ(error, "Disk full");
   EXPECT_EQ(ReadBytes(path), before);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{TableFileName});
+#endif
+}
+
+// Folder names outside ASCII reach the system as they are (UTF-8 paths).
+TEST_F(TableFile, NonAsciiFolder) {
+  const std::filesystem::path folder = dir.path() / std::filesystem::path(u8"Z\u00FCrich \u6771\u4EAC");
+  std::filesystem::create_directory(folder);
+  const std::string inside = test::Utf8(folder / TableFileName);
+  CreateDefaultTable(table, inside);
+  EXPECT_EQ(ReadBytes(folder / TableFileName).size(), 1980u);
+  TCityTable loaded{};
+  LoadTable(loaded, count, inside);
+  EXPECT_EQ(loaded, DefaultTable());
+  EXPECT_TRUE(FileExists(inside));
+}
+
+// A new file left by a save whose process is gone is removed by the next
+// save; one of a process still running (maybe another copy saving) stays.
+TEST_F(TableFile, LeftoversOfDeadSavesGo) {
+  const std::string dead = path + ".new-2147483644-0";
+  const std::string living = path + ".new-" + std::to_string(test::OwnProcessId()) + "-99";
+  WriteBytes(dead, {1, 2, 3});
+  WriteBytes(living, {1, 2, 3});
+  SaveTable(DefaultTable(), path);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{TableFileName, std::filesystem::path(living).filename().string()}));
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <sys/resource.h>
+#include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,9 +28,12 @@ namespace kel::test {
 class TempDir {
  public:
   TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kelvorane-test-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
+    std::random_device random;
+    for (int tries = 0; path_.empty(); ++tries) {
+      auto p = std::filesystem::temp_directory_path() / ("kelvorane-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(p)) path_ = p;
+      if (tries == 100) throw std::runtime_error("no scratch directory");
+    }
   }
   ~TempDir() {
     std::error_code ec;
@@ -49,12 +59,12 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+inline void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
@@ -68,12 +78,27 @@ inline TCityEntry RecordAt(const std::string& path, int slot) {
   return DecodeRecord(r);
 }
 
+// A path as the program takes it: UTF-8.
+inline std::string Utf8(const std::filesystem::path& path) {
+  const std::u8string s = path.u8string();
+  return {s.begin(), s.end()};
+}
+
+inline long OwnProcessId() {
+#ifdef _WIN32
+  return _getpid();
+#else
+  return getpid();
+#endif
+}
+
 inline TCityTable DefaultTable() {
   TCityTable t;
   FillDefaultTable(t);
   return t;
 }
 
+#ifndef _WIN32
 // Runs f with writes limited to the given file size, as a full disk would stop
 // them; the limit's signal is ignored so that the write itself fails.
 template <typename F>
@@ -88,5 +113,6 @@ void WithFileSizeLimit(rlim_t bytes, F&& f) {
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
 }
+#endif
 
 }  // namespace kel::test
