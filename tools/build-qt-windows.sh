@@ -12,7 +12,7 @@
 # only unpack it, and a DEST that already holds it is left alone.
 set -euo pipefail
 
-dest=${1:?usage: $0 DEST}
+dest=$(realpath -m "${1:?usage: $0 DEST}")
 jobs=${KELVORANE_QT_JOBS:-$(nproc)}
 triple=x86_64-w64-mingw32
 

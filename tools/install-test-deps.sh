@@ -26,6 +26,8 @@ packages=(
   haskell-gtk-sni-tray-utils haskell-status-notifier-item-utils xfce4-panel lxqt-panel
   # the peers measured in bench/
   gnome-clocks
+  # the Windows build and its tests: MinGW-w64, GoogleTest's source, Wine, NSIS
+  g++-mingw-w64-x86-64-posix googletest wine wine64 nsis
 )
 
 bash apt-install.sh "${packages[@]}"
