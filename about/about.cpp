@@ -6,8 +6,9 @@
 #include <cmath>
 
 #include "desktop.h"
+#include "resources.h"
 #include "ui_about.h"
-#include "x11window.h"
+#include "windowsystem.h"
 
 namespace kel {
 
@@ -23,7 +24,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
 
 void TAboutBox::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  CentreOnScreen(this);
+  SystemWindows().CentreOnScreen(this);
 }
 
 // A read-only field shows its whole text: when it is wider than the field,

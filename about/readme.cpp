@@ -10,11 +10,7 @@ void ShowReadme(Desktop& desktop) {
     desktop.ShowMessage("The file seems to be missing!");
     return;
   }
-#ifdef Q_OS_WIN
-  desktop.StartDetached("notepad", {ReadmeFileName});
-#else
-  desktop.StartDetached("xdg-open", {ReadmeFileName});
-#endif
+  desktop.StartDetached(TextViewer(), {ReadmeFileName});
 }
 
 }  // namespace kel

@@ -16,12 +16,12 @@
 #include "desktop.h"
 #include "guard.h"
 #include "readme.h"
+#include "resources.h"
 #include "safefile.h"
 #include "settingsstore.h"
 #include "systemtime.h"
 #include "tablefile.h"
 #include "ui_Main.h"
-#include "x11window.h"
 
 namespace kel {
 
@@ -47,13 +47,6 @@ void ResetProcessState() {
   LocalOffset = 0;
   Hour24 = false;
   tableUnread.clear();
-}
-
-Platform SystemPlatform(TrayService& tray, Desktop& desktop) {
-  return {tray, desktop, &LocalNow, SystemZoneLocale(), [] {
-            const QScreen* screen = QGuiApplication::primaryScreen();
-            return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-          }};
 }
 
 namespace {
@@ -280,7 +273,7 @@ void TForm1::MoveTo(int left, int top) {
     return;
   }
   repaint();
-  WaitForFrame(this);
+  platform_.windows.WaitForFrame(this);
 }
 
 // The corner of the primary screen (its origin counts) where the window rests.
@@ -297,12 +290,12 @@ void TForm1::SlideIn() {
   const QPoint rest = RestingPlace(screen);
   int y = screen.y() + screen.height();
   MoveTo(rest.x(), y);
-  if (!isVisible()) KeepOffTaskbar(this);
+  if (!isVisible()) platform_.windows.KeepOffTaskbar(this);
   show();
   BringToForeground();
   ui->StringGrid1->setFocus(Qt::ActiveWindowFocusReason);  // first in the Tab order
   if (!pressesElsewhere_) {
-    pressesElsewhere_ = WatchPressesElsewhere([this](unsigned long w) { Guarded([this, w] { PressedElsewhere(w); }); });
+    pressesElsewhere_ = platform_.windows.WatchPressesElsewhere([this](unsigned long w) { Guarded([this, w] { PressedElsewhere(w); }); });
   }
   while (y > rest.y()) {
     y -= SlideStep;
@@ -333,7 +326,7 @@ void TForm1::AppDeactivate() {
 void TForm1::PressedElsewhere(unsigned long window) {
   if (!isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
   AppDeactivate();
-  AskToActivate(window);
+  platform_.windows.AskToActivate(window);
 }
 
 QString TForm1::Cell(int column, int row) const {

@@ -9,6 +9,7 @@
 
 #include "desktop.h"
 #include "guard.h"
+#include "resources.h"
 #include "ui_trayicfm.h"
 
 namespace kel {

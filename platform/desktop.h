@@ -30,6 +30,9 @@ void SetBoxesShown(bool shown);
 // The running desktop's boxes and programs.
 std::unique_ptr<Desktop> MakeSystemDesktop();
 
+// The program that shows a text file to the user, given the file's name.
+QString TextViewer();
+
 inline constexpr const char* ApplicationTitle = "Kelvorane";
 inline constexpr const char* MainIconResource = ":/kelvorane/mainicon.png";
 
@@ -37,11 +40,6 @@ inline constexpr const char* MainIconResource = ":/kelvorane/mainicon.png";
 std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text);
 std::unique_ptr<QMessageBox> MakeConfirmBox(const QString& question);
 std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text);
-
-// Registers the compiled-in pictures and the fonts the windows ask for
-// (with metric-compatible stand-ins where the originals are missing).
-// Every window calls it before building its form; it runs once.
-void InitResources();
 
 // The font the windows are drawn in ("MS Sans Serif" 8 pt, or its stand-in),
 // for the boxes and menus that would otherwise take the desktop's.

@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "desktop.h"
-#include "statusnotifier.h"
+#include "statusnotifieritem.h"
 #include "trayservice.h"
-#include "x11window.h"
+#include "x11.h"
 
 namespace kel {
 namespace {
@@ -83,10 +83,10 @@ class SystemTray final : public TrayService {
   void Reconsider() {
     if (!wanted_) return;
     // The area in use is asked about first; the bus only when it matters.
-    if (kind_ == Kind::XEmbed && XEmbedTrayPresent()) return;
+    if (kind_ == Kind::XEmbed && XEmbedPresent()) return;
     const bool sniHost = StatusNotifierItem::HostRegistered();
     if (kind_ == Kind::Sni && sniHost) return;
-    const bool xembed = XEmbedTrayPresent() && MadeXEmbedIcon(sniHost);
+    const bool xembed = XEmbedPresent() && MadeXEmbedIcon(sniHost);
     HideCurrent();
     if (sniHost && sni_.Show(picture_, tip_, menu_)) {
       kind_ = Kind::Sni;
@@ -117,6 +117,8 @@ class SystemTray final : public TrayService {
     }
     return xembed_ != nullptr;
   }
+
+  bool XEmbedPresent() const { return xembedWatch_ && xembedWatch_->Present(); }
 
   bool NeverShown() const { return wanted_ && !everShown_; }
 
@@ -167,7 +169,7 @@ class SystemTray final : public TrayService {
   bool everShown_ = false;
   QTimer look_;
   QDBusServiceWatcher hosts_;
-  std::unique_ptr<QObject> xembedWatch_;
+  std::unique_ptr<XEmbedTrayWatch> xembedWatch_;
 };
 
 }  // namespace

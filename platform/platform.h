@@ -5,6 +5,7 @@
 
 #include "desktop.h"
 #include "trayservice.h"
+#include "windowsystem.h"
 #include "zonetime.h"
 
 namespace kel {
@@ -17,9 +18,11 @@ struct Platform {
   std::function<TDateTime()> now;  // the local date and time
   ZoneLocale locale;               // day names and time formats
   std::function<QRect()> screen;   // the full primary screen
+  WindowSystem& windows = SystemWindows();  // placement, frames, presses elsewhere
 };
 
-// The running desktop's: the system clock and locale, the primary screen.
+// The running desktop's: the system clock and locale, the primary screen and
+// the window system.
 Platform SystemPlatform(TrayService& tray, Desktop& desktop);
 
 }  // namespace kel

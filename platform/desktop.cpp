@@ -9,8 +9,7 @@
 #include <QProcess>
 #include <QScreen>
 
-#include "accessibility.h"
-#include "x11window.h"
+#include "windowsystem.h"
 
 namespace kel {
 namespace {
@@ -29,7 +28,7 @@ class Box final : public QMessageBox {
   void showEvent(QShowEvent* event) override {
     for (QAbstractButton* b : buttons()) b->setIcon(QIcon());
     QMessageBox::showEvent(event);
-    CentreOnScreen(this);
+    SystemWindows().CentreOnScreen(this);
   }
 };
 
@@ -52,24 +51,6 @@ class RealDesktop final : public Desktop {
 };
 
 }  // namespace
-
-}  // namespace kel
-
-// Resources live in a static library, so they are registered by hand.
-static void InitKelvoraneResource() { Q_INIT_RESOURCE(kelvorane); }
-
-namespace kel {
-
-void InitResources() {
-  static const bool done = [] {
-    InitKelvoraneResource();
-    QFont::insertSubstitutions("MS Sans Serif", {"Microsoft Sans Serif", "Liberation Sans", "Arimo", "Arial"});
-    QFont::insertSubstitutions("Arial Narrow", {"Liberation Sans Narrow", "Arial", "Liberation Sans"});
-    InstallAccessibility();
-    return true;
-  }();
-  (void)done;
-}
 
 void SetBoxesShown(bool shown) { boxesShown = shown; }
 

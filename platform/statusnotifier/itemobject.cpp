@@ -1,0 +1,57 @@
+#include "itemobject.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QtEndian>
+
+#include "menuobject.h"
+#include "statusnotifieritem.h"
+
+namespace kel {
+namespace {
+
+SniPixmaps Pixmaps(const QIcon& icon) {
+  SniPixmaps out;
+  for (int side : {16, 22, 24, 32, 48}) {
+    const QImage image = icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull()) continue;
+    SniPixmap p{image.width(), image.height(), {}};
+    p.argb.resize(qsizetype(image.width()) * image.height() * 4);
+    auto* to = reinterpret_cast<uchar*>(p.argb.data());
+    for (int y = 0; y < image.height(); ++y) {
+      const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x, to += 4) qToBigEndian(line[x], to);
+    }
+    out << p;
+  }
+  return out;
+}
+
+// Where a host's screen coordinates are in the program's own (they differ
+// when the program is drawn scaled).
+QPoint FromScreenPixels(int x, int y) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+  return QPoint(qRound(x / ratio), qRound(y / ratio));
+}
+
+}  // namespace
+
+const QString SniItemObject::Path = "/StatusNotifierItem";
+
+void SniItemObject::Set(const QIcon& icon, const QString& tip) {
+  pixmaps_ = Pixmaps(icon);
+  tip_ = tip;
+  emit NewIcon();
+  emit NewToolTip();
+  emit NewTitle();
+}
+
+QDBusObjectPath SniItemObject::Menu() const { return QDBusObjectPath(SniMenuObject::Path); }
+
+void SniItemObject::Activate(int x, int y) { emit owner_.Activated(FromScreenPixels(x, y)); }
+void SniItemObject::SecondaryActivate(int x, int y) { emit owner_.SecondaryActivated(FromScreenPixels(x, y)); }
+void SniItemObject::ContextMenu(int x, int y) { emit owner_.MenuRequested(FromScreenPixels(x, y)); }
+
+}  // namespace kel

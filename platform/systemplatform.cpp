@@ -1,0 +1,18 @@
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "platform.h"
+#include "systemtime.h"
+
+namespace kel {
+
+Platform SystemPlatform(TrayService& tray, Desktop& desktop) {
+  return {tray, desktop, &LocalNow, SystemZoneLocale(),
+          [] {
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+          },
+          SystemWindows()};
+}
+
+}  // namespace kel

@@ -1,0 +1,7 @@
+#include "desktop.h"
+
+namespace kel {
+
+QString TextViewer() { return "notepad"; }
+
+}  // namespace kel

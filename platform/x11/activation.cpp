@@ -1,0 +1,14 @@
+#include "x11.h"
+
+namespace kel {
+
+void AskToActivate(unsigned long window) {
+  xcb_ewmh_connection_t* ewmh = QtEwmh();
+  if (!ewmh || window == 0) return;
+  // Asked as a pager asks: no focus-stealing rules apply.
+  xcb_ewmh_request_change_active_window(ewmh, QtScreen(), static_cast<xcb_window_t>(window), XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                        XCB_CURRENT_TIME, XCB_NONE);
+  xcb_flush(ewmh->connection);
+}
+
+}  // namespace kel

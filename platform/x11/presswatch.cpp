@@ -1,0 +1,118 @@
+#include <xcb/xinput.h>
+
+#include <QSocketNotifier>
+#include <algorithm>
+
+#include "x11.h"
+
+namespace kel {
+namespace {
+
+// Raw presses, selected on the root window of a connection of its own: they
+// come whoever the press goes to, and take nothing from the window manager.
+class PressWatch final : public QObject {
+ public:
+  PressWatch(std::unique_ptr<X11Display> display, const xcb_setup_t* own, std::uint8_t opcode,
+             std::function<void(unsigned long)> pressed)
+      : display_(std::move(display)),
+        c_(display_->Connection()),
+        ownBase_(own->resource_id_base),
+        ownMask_(own->resource_id_mask),
+        opcode_(opcode),
+        pressed_(std::move(pressed)),
+        notifier_(xcb_get_file_descriptor(c_), QSocketNotifier::Read) {
+    wmState_ = display_->Atom("WM_STATE");
+    struct {
+      xcb_input_event_mask_t head;
+      std::uint32_t mask;
+    } select{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
+    xcb_input_xi_select_events(c_, display_->Root(), 1, &select.head);
+    xcb_flush(c_);
+    QObject::connect(&notifier_, &QSocketNotifier::activated, this, [this] { Drain(); });
+  }
+
+ private:
+  void Drain() {
+    std::optional<xcb_window_t> elsewhere;
+    while (auto e = Own(xcb_poll_for_event(c_))) {
+      const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(e.get());
+      // Buttons 1 to 3; the wheel's "buttons" are not presses.
+      if ((e->response_type & 0x7f) == XCB_GE_GENERIC && ge->extension == opcode_ && ge->event_type == XCB_INPUT_RAW_BUTTON_PRESS &&
+          reinterpret_cast<const xcb_input_raw_button_press_event_t*>(e.get())->detail <= 3) {
+        if (auto on = PressedOn()) elsewhere = on;
+      }
+    }
+    if (xcb_connection_has_error(c_)) notifier_.setEnabled(false);
+    // From the event loop: the receiver may end this watch.
+    if (elsewhere) QMetaObject::invokeMethod(this, [this, on = *elsewhere] { pressed_(on); }, Qt::QueuedConnection);
+  }
+
+  bool Ours(xcb_window_t w) const { return (w & ~ownMask_) == ownBase_; }
+
+  bool HasWmState(xcb_window_t w) {
+    auto r = Own(xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, wmState_, XCB_ATOM_ANY, 0, 0), nullptr));
+    return r && r->type != XCB_NONE;
+  }
+
+  // The application window in a window manager's frame (the frame itself for
+  // a window that has none), searched two levels down.
+  xcb_window_t ClientOf(xcb_window_t w, int depth = 2) {
+    if (HasWmState(w)) return w;
+    if (depth == 0) return XCB_NONE;
+    auto tree = Own(xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr));
+    if (!tree) return XCB_NONE;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+      if (xcb_window_t client = ClientOf(children[i], depth - 1)) return client;
+    }
+    return XCB_NONE;
+  }
+
+  bool IsDock(xcb_window_t w) {
+    xcb_ewmh_connection_t& ewmh = display_->Ewmh();
+    xcb_ewmh_get_atoms_reply_t types{};
+    if (!xcb_ewmh_get_wm_window_type_reply(&ewmh, xcb_ewmh_get_wm_window_type(&ewmh, w), &types, nullptr)) return false;
+    const bool dock = std::find(types.atoms, types.atoms + types.atoms_len, ewmh._NET_WM_WINDOW_TYPE_DOCK) != types.atoms + types.atoms_len;
+    xcb_ewmh_get_atoms_reply_wipe(&types);
+    return dock;
+  }
+
+  // The application window under the pointer (none for the bare desktop or
+  // an unmanaged window) when it is another program's and not a panel.
+  std::optional<xcb_window_t> PressedOn() {
+    auto pointer = Own(xcb_query_pointer_reply(c_, xcb_query_pointer(c_, display_->Root()), nullptr));
+    if (!pointer) return std::nullopt;
+    const xcb_window_t top = pointer->child;
+    if (top == XCB_NONE) return XCB_NONE;
+    if (Ours(top)) return std::nullopt;
+    const xcb_window_t client = ClientOf(top);
+    if (client != XCB_NONE && Ours(client)) return std::nullopt;
+    if (IsDock(client != XCB_NONE ? client : top)) return std::nullopt;
+    return client;
+  }
+
+  std::unique_ptr<X11Display> display_;
+  xcb_connection_t* c_;
+  std::uint32_t ownBase_;
+  std::uint32_t ownMask_;
+  std::uint8_t opcode_;
+  std::function<void(unsigned long)> pressed_;
+  QSocketNotifier notifier_;
+  xcb_atom_t wmState_ = XCB_NONE;
+};
+
+}  // namespace
+
+std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long)> pressed) {
+  xcb_ewmh_connection_t* qt = QtEwmh();
+  std::unique_ptr<X11Display> display = qt ? X11Display::Open() : nullptr;
+  if (!display) return nullptr;
+  xcb_connection_t* c = display->Connection();
+  const xcb_query_extension_reply_t* xi = xcb_get_extension_data(c, &xcb_input_id);
+  auto version = Own(xi && xi->present ? xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 0), nullptr) : nullptr);
+  if (!version || version->major_version < 2) return nullptr;
+  const std::uint8_t opcode = xi->major_opcode;
+  return std::make_unique<PressWatch>(std::move(display), xcb_get_setup(qt->connection), opcode, std::move(pressed));
+}
+
+}  // namespace kel

@@ -1,0 +1,26 @@
+#include "windowsystem.h"
+
+#include "x11.h"
+
+namespace kel {
+namespace {
+
+class X11WindowSystem final : public WindowSystem {
+ public:
+  void KeepOffTaskbar(QWidget* window) override { kel::KeepOffTaskbar(window); }
+  void CentreOnScreen(QWidget* window) override { kel::CentreOnScreen(window); }
+  void WaitForFrame(QWidget* window) override { kel::WaitForFrame(window); }
+  std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long)> pressed) override {
+    return kel::WatchPressesElsewhere(std::move(pressed));
+  }
+  void AskToActivate(unsigned long window) override { kel::AskToActivate(window); }
+};
+
+}  // namespace
+
+WindowSystem& SystemWindows() {
+  static X11WindowSystem windows;
+  return windows;
+}
+
+}  // namespace kel

@@ -1,0 +1,84 @@
+#pragma once
+
+// The X11 half of the platform layer, one file per job; this header is shared
+// by them and by the Linux tray and process start.
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+#include <QMargins>
+#include <QObject>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace kel {
+
+// Replies and events from the X server, freed the one way they are: free().
+struct FreeReply {
+  void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+template <typename T>
+Reply<T> Own(T* reply) {
+  return Reply<T>(reply);
+}
+
+// A connection of the program's own to the display, beside Qt's, so that what
+// it listens to and waits for does not go through Qt's event queue; with the
+// standard atoms (asked for in one round trip) and the screen it was opened on.
+class X11Display {
+ public:
+  // nullptr when the display does not accept a connection.
+  static std::unique_ptr<X11Display> Open();
+  ~X11Display();
+  X11Display(const X11Display&) = delete;
+  X11Display& operator=(const X11Display&) = delete;
+
+  xcb_connection_t* Connection() const { return ewmh_.connection; }
+  xcb_ewmh_connection_t& Ewmh() { return ewmh_; }
+  int Screen() const { return screen_; }
+  xcb_window_t Root() const { return ewmh_.screens[screen_]->root; }
+  // An atom that is not one of the standard ones.
+  xcb_atom_t Atom(const char* name) const;
+
+ private:
+  X11Display() = default;
+  xcb_ewmh_connection_t ewmh_{};
+  int screen_ = 0;
+};
+
+// Qt's own connection with its standard atoms; nullptr when the program does
+// not run on X11.
+xcb_ewmh_connection_t* QtEwmh();
+// The screen Qt's connection shows the program on.
+int QtScreen();
+
+// Whether the display named by DISPLAY accepts a connection.
+bool X11DisplayReachable();
+
+// The frame the window manager will put around a window not yet mapped
+// (left, top, right, bottom), asked for before mapping; empty when it does
+// not answer.
+std::optional<QMargins> RequestedFrameExtents(xcb_window_t window);
+
+// The window system's part for the windows on X11.
+void KeepOffTaskbar(QWidget* window);
+void CentreOnScreen(QWidget* window);
+void WaitForFrame(QWidget* window);
+std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long window)> pressed);
+void AskToActivate(unsigned long window);
+
+// Follows whether an XEmbed notification area (system tray) runs on the
+// display's screen: changed() is called each time one starts or goes.
+class XEmbedTrayWatch : public QObject {
+ public:
+  virtual bool Present() const = 0;
+};
+// nullptr when the program does not run on X11.
+std::unique_ptr<XEmbedTrayWatch> WatchXEmbedTray(std::function<void()> changed);
+
+}  // namespace kel
