@@ -10,12 +10,11 @@ seconds=${SECONDS_EACH:-60}
 source "$here/../tests/e2e/xsession.sh"
 source "$here/measure.sh"
 
-work=$(mktemp -d)
+session_begin
 pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; stop_session; rm -rf "$work"' EXIT
+trap session_end EXIT
 start_session "$work"
 mkdir -p "$work/run"
-export HOME="$work" XDG_CONFIG_HOME="$work/config"
 
 at_rest() { window_at_rest; }
 

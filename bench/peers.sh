@@ -11,12 +11,10 @@ rest=${REST_SECONDS:-60}
 source "$here/../tests/e2e/xsession.sh"
 source "$here/measure.sh"
 
-work=$(mktemp -d)
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; stop_session; rm -rf "$work"' EXIT
+session_begin
+trap session_end EXIT
 start_session "$work"
-mkdir -p "$work/run" "$work/home"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
+mkdir -p "$work/run"
 
 
 declare -A start rss pss anon cpu pid
@@ -64,7 +62,6 @@ for name in kelvorane xclock gnome-clocks; do
     fi
   done
   start[$name]=$(printf '%s\n' "${times[@]}" | median)
-  pids+=("${pid[$name]}")
   echo "start-up of $name, ms: ${times[*]}" >&2
 done
 pid[gnome-clocks]=$(pgrep -n -x gnome-clocks)

@@ -23,8 +23,7 @@ session_pids+=($!)
 wait_for 10 sh -c 'dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress' ||
   fail "no accessibility bus"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-mkdir -p "$work/home" "$work/run"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config"
+mkdir -p "$work/run"
 
 # The default cities, Rome with daylight saving always on.
 /usr/bin/python3 - "$work/run/Kelvorane.tab" <<'EOF'

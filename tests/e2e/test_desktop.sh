@@ -11,8 +11,7 @@ source "$here/xsession.sh"
 e2e_begin desktop
 
 start_session "$work"
-mkdir -p "$work/home" "$work/run" "$artefacts"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config"
+mkdir -p "$work/run" "$artefacts"
 settings="$XDG_CONFIG_HOME/Quobble/Kelvorane.reg"
 
 start_program() {

@@ -13,8 +13,7 @@ e2e_begin hostile
 passed=0
 
 start_session "$work"
-mkdir -p "$work/home" "$work/run"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config"
+mkdir -p "$work/run"
 settings="$XDG_CONFIG_HOME/Quobble/Kelvorane.reg"
 table="$work/run/Kelvorane.tab"
 

@@ -14,8 +14,7 @@ source "$here/xsession.sh"
 e2e_begin latetray
 
 start_program() {
-  mkdir -p "$work/home" "$work/run"
-  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config"
+  mkdir -p "$work/run"
   (cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &
   kel_pid=$!
 }

@@ -17,8 +17,7 @@ source "$here/xsession.sh"
 e2e_begin slide
 
 start_session "$work"
-mkdir -p "$work/home" "$work/run"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config"
+mkdir -p "$work/run"
 (cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &
 kel_pid=$!
 wait_for 15 tray_icon || fail "icon not embedded"

@@ -12,8 +12,7 @@ source "$here/xsession.sh"
 e2e_begin statusnotifier
 
 KEL_TRAY=${KEL_TRAY:-sni} start_session "$work"
-mkdir -p "$work/home" "$work/run"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config"
+mkdir -p "$work/run"
 
 step "the item is registered, with its tip and its menu"
 (cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &

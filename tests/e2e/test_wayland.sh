@@ -12,10 +12,8 @@ artefacts=$2
 source "$here/xsession.sh"
 e2e_begin wayland
 
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-mkdir -p "$work/home" "$work/run"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_SESSION_TYPE=wayland
+mkdir -p "$work/run"
+export XDG_SESSION_TYPE=wayland
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 start_bus
 

@@ -30,21 +30,61 @@ rest_x=$((primary_x + primary_w - (265 + 8) * scale))
 rest_y=$((primary_y + primary_h - (361 + 16) * scale))
 edge_y=$((primary_y + primary_h))
 
-# What every end-to-end script starts with: a scratch directory $work, the
+# What every script that starts processes begins with: a scratch directory
+# $work that also holds the session's HOME and XDG folders, so that nothing
+# started writes into the user's home. Everything started from here on
+# carries the session's mark (KEL_SESSION) in its environment, daemons and
+# what a bus starts included: session_end ends all of it, and a watchdog
+# outside the script does the same when the script ends without it (killed,
+# even by SIGKILL or a test runner's timeout).
+session_begin() {
+  work=$(mktemp -d)
+  export KEL_SESSION=$work HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+    XDG_DATA_HOME="$work/home/.local/share" XDG_STATE_HOME="$work/home/.local/state" \
+    XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/xdg-runtime"
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  env -u KEL_SESSION setsid -f /usr/bin/python3 "$xsession_dir/session_watchdog.py" $$ \
+    "$xsession_dir/xsession.sh" "$work" </dev/null >/dev/null 2>&1
+}
+session_end() {
+  stop_session
+  end_session_processes "$work"
+  rm -rf "$work"
+}
+
+# The running processes that carry the mark MARK, one pid per line.
+session_processes() {
+  local pid
+  for pid in $(grep -lzxF "KEL_SESSION=$1" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3); do
+    if running_pid "$pid"; then echo "$pid"; fi
+  done
+}
+# end_session_processes MARK: SIGTERM, and SIGKILL for what still runs 5 s later.
+end_session_processes() {
+  local pids deadline=$((SECONDS + 5))
+  pids=$(session_processes "$1")
+  [ -z "$pids" ] && return 0
+  kill $pids 2>/dev/null || true
+  while [ -n "$(session_processes "$1")" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.05; done
+  pids=$(session_processes "$1")
+  [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
+}
+
+# What every end-to-end script starts with: the session's beginning, the
 # program's pid in kel_pid (and a launcher in front of it, if any, in
 # launcher), both ended on exit with the session; fail() keeps a screenshot
 # NAME-failure.png in $artefacts and shows the program's log.
 e2e_begin() {
   e2e_name=$1
-  work=$(mktemp -d)
+  session_begin
   kel_pid= launcher=
   trap e2e_end EXIT
 }
 e2e_end() {
-  [ -n "$kel_pid" ] && kill -KILL "$kel_pid" 2>/dev/null
-  [ -n "$launcher" ] && kill -KILL "$launcher" 2>/dev/null
-  stop_session
-  rm -rf "$work"
+  ours "$kel_pid" && kill -KILL "$kel_pid"
+  ours "$launcher" && kill -KILL "$launcher"
+  session_end
 }
 fail() {
   echo "FAIL: $*"
@@ -60,18 +100,25 @@ step() { echo "== $*"; }
 # running 5 s later (a window manager may ignore the first).
 stop_session() {
   local pid deadline=$((SECONDS + 5))
-  for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${session_pids[@]}"; do
-    while running_pid "$pid" && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.05; done
-    kill -KILL "$pid" 2>/dev/null || true
+    if ours "$pid"; then kill "$pid" 2>/dev/null || true; fi
+  done
+  for pid in "${session_pids[@]}"; do
+    while ours "$pid" && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.05; done
+    if ours "$pid"; then kill -KILL "$pid" 2>/dev/null || true; fi
     wait "$pid" 2>/dev/null || true
   done
   session_pids=()
-xsession_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 }
 
 # Alive, not a zombie waiting to be reaped.
 running_pid() { [ -e "/proc/$1" ] && ! awk '{exit $3 != "Z"}' "/proc/$1/stat" 2>/dev/null; }
+# ours PID: running, and one of this session's. The shell reaps what it
+# started as soon as it ends, and on a busy machine another program may get
+# that number within seconds: a pid is signalled only while it is ours.
+ours() {
+  [ -n "$1" ] && running_pid "$1" && grep -qzxF "KEL_SESSION=$KEL_SESSION" "/proc/$1/environ" 2>/dev/null
+}
 
 # wait_for SECONDS COMMAND...: polls until the command succeeds.
 wait_for() {
@@ -173,14 +220,19 @@ split_monitors() {
 
 # fluxbox with its toolbar, which holds its own notification area
 # (KEL_TRAY=fluxbox), along the bottom on the right; without either when
-# another area is used, so that it does not cover that one.
+# another area is used, so that it does not cover that one. Its settings go
+# where it looks first, the session's ~/.fluxbox: when that folder is missing,
+# fluxbox takes the start for a first one and writes its defaults over the
+# settings it was given.
 start_fluxbox() {
-  mkdir -p "$1/fluxbox"
+  local dir="$HOME/.fluxbox"
+  mkdir -p "$dir"
   # A hidden toolbar's notification area still takes the icons: it is left
   # out when another area is used.
   local toolbar=false tools=clock
   [ "${KEL_TRAY:-trayer}" = fluxbox ] && toolbar=true tools="clock, systemtray"
-  cat >"$1/fluxbox/init" <<INIT
+  cat >"$dir/init" <<INIT
+session.configVersion: 13
 session.screen0.toolbar.visible: $toolbar
 session.screen0.toolbar.placement: BottomRight
 session.screen0.toolbar.widthPercent: 30
@@ -189,21 +241,22 @@ session.screen0.toolbar.autoHide: false
 session.screen0.slit.placement: BottomLeft
 session.screen0.workspaces: 1
 session.menuFile: /dev/null
-session.styleOverlay: $1/fluxbox/overlay
-session.keyFile: $1/fluxbox/keys
-session.appsFile: $1/fluxbox/apps
+session.styleOverlay: $dir/overlay
+session.keyFile: $dir/keys
+session.appsFile: $dir/apps
 INIT
   # No wallpaper: setting one needs a program that is not installed.
-  echo "background: none" >"$1/fluxbox/overlay"
-  : >"$1/fluxbox/keys"
-  : >"$1/fluxbox/apps"
-  fluxbox -rc "$1/fluxbox/init" >"$1/wm.log" 2>&1 &
+  echo "background: none" >"$dir/overlay"
+  : >"$dir/keys"
+  : >"$dir/apps"
+  fluxbox -rc "$dir/init" >"$1/wm.log" 2>&1 &
 }
 
 # A session bus for what starts after it.
 start_bus() {
   local bus
-  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nosyslog) || { echo "no session bus"; return 1; }
+  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nosyslog --address="unix:dir=$XDG_RUNTIME_DIR") ||
+    { echo "no session bus"; return 1; }
   export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
   session_pids+=("${bus##*$'\n'}")
 }
@@ -222,7 +275,7 @@ start_retried() {
       return 0
     fi
     echo "$name did not come up (try $attempt)"
-    kill "$started_pid" 2>/dev/null || true
+    if ours "$started_pid"; then kill "$started_pid" 2>/dev/null || true; fi
     wait "$started_pid" 2>/dev/null || true
   done
   return 1

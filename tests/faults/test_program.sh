@@ -8,17 +8,15 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
-source "$here/../e2e/xsession.sh"  # for wait_for
-work=$(mktemp -d)
+source "$here/../e2e/xsession.sh"
+session_begin
 pid=
-xvfb=
 cleanup() {
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  rm -rf "$work"
+  if ours "$pid"; then kill -KILL "$pid"; fi
+  session_end
 }
 trap cleanup EXIT
-export QT_QPA_PLATFORM=offscreen HOME="$work/home" XDG_CONFIG_HOME="$work/home/config"
+export QT_QPA_PLATFORM=offscreen
 passed=0
 fail() {
   echo "FAIL: $case: $*"
@@ -110,7 +108,7 @@ else
   # With an X server it runs through it instead.
   mkfifo "$work/displayfd"
   Xvfb -displayfd 7 -screen 0 1024x768x24 -nolisten tcp 7>"$work/displayfd" >/dev/null 2>&1 &
-  xvfb=$!
+  session_pids+=($!)
   read -r number <"$work/displayfd"
   start env QT_QPA_PLATFORM=wayland DISPLAY=":$number"
   expect_report_then_term "Qt's Wayland support is not installed; using X11 (XWayland) at DISPLAY=:$number"

@@ -5,9 +5,9 @@
 # Usage: test_install.sh BUILD_DIR
 set -euo pipefail
 build=$(realpath "$1")
-work=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+source "$(dirname "$0")/../e2e/xsession.sh"
+session_begin
+trap session_end EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 prefix="$work/usr"
@@ -23,8 +23,7 @@ desktop-file-validate "$prefix/share/applications/kelvorane.desktop" "$autostart
 grep -q '^Exec=kelvorane-desktop$' "$autostart" || fail "autostart does not start the program"
 
 # Started as the menu and the session start it: a folder of its own in the data directory.
-export HOME="$work/home" QT_QPA_PLATFORM=offscreen
-mkdir -p "$HOME"
+export QT_QPA_PLATFORM=offscreen
 (cd / && exec "$prefix/bin/kelvorane-desktop") >"$work/run.log" 2>&1 &
 pid=$!
 data="$HOME/.local/share/Kelvorane"
