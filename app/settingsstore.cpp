@@ -1,21 +1,13 @@
 #include "settingsstore.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
 #include "codepage.h"
-#include "inouterror.h"
-#include "safefile.h"
 
 namespace kel {
 namespace {
@@ -260,34 +252,7 @@ void EncodeUtf16(std::string_view text, bool bigEndian, std::vector<std::uint8_t
   }
 }
 
-bool MakeDirs(const std::string& dir) {
-  if (dir.empty() || dir == "." || dir == "/") return true;
-  struct stat st {};
-  if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  if (!MakeDirs(DirName(dir))) return false;
-  return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-// An absolute directory other than the root itself.
-bool UsableHome(const char* dir) { return dir && dir[0] == '/' && std::string_view(dir).find_first_not_of('/') != std::string_view::npos; }
-
 }  // namespace
-
-std::string SettingsFilePathFor(const char* configHome, const char* home, const char* accountHome) {
-  constexpr const char* Tail = "/Quobble/Kelvorane.reg";
-  if (configHome && configHome[0] == '/') return configHome + std::string(Tail);
-  if (UsableHome(home)) return home + std::string("/.config") + Tail;
-  if (UsableHome(accountHome)) return accountHome + std::string("/.config") + Tail;
-  return {};
-}
-
-std::string SettingsFilePath() {
-  const passwd* account = getpwuid(getuid());
-  std::string path = SettingsFilePathFor(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"),
-                                         account ? account->pw_dir : nullptr);
-  if (path.empty()) throw ERegistryException("The settings cannot be kept: this account has no home folder");
-  return path;
-}
 
 // --- the file ---
 
@@ -389,6 +354,19 @@ std::vector<TRegistry::Key> TRegistry::Parse(const std::string& text) {
   return file.Keys();
 }
 
+const TRegistry::Value* TRegistry::FindValue(const Key& key, const std::string& name) {
+  const auto v = std::find_if(key.values.begin(), key.values.end(), [&](const Value& x) { return SameName(x.name, name); });
+  return v == key.values.end() ? nullptr : &*v;
+}
+
+std::string TRegistry::DwordData(std::int32_t value) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08x", static_cast<std::uint32_t>(value));
+  return std::string("dword:") + hex;
+}
+
+std::string TRegistry::StringData(const std::string& text) { return Quote(text); }
+
 std::string TRegistry::Format(const std::vector<Key>& keys) {
   std::string out = std::string(Header) + "\n";
   for (const Key& k : keys) {
@@ -396,89 +374,6 @@ std::string TRegistry::Format(const std::vector<Key>& keys) {
     for (const Value& v : k.values) out += (v.name.empty() ? "@" : Quote(v.name)) + "=" + v.data + "\n";
   }
   return out;
-}
-
-// --- the store ---
-
-TRegistry::TRegistry(std::string filePath) : path_(std::move(filePath)) {}
-
-const std::string& TRegistry::Path() const {
-  if (path_.empty()) path_ = SettingsFilePath();
-  return path_;
-}
-
-bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
-  CloseKey();
-  const std::string& path = Path();
-  std::vector<std::uint8_t> bytes;
-  try {
-    const FileHandle fd = OpenRegularFile(path);
-    bytes = ReadAll(fd, SettingsFileMax + 1);
-  } catch (const EInOutError& e) {
-    // A file that is not there (or cannot be, under a path that is no
-    // directory) is a first run; anything else is reported.
-    if (e.ErrorCode() != ioerr::FileNotFound && e.ErrorCode() != ioerr::InvalidFilename) {
-      throw ERegistryException("Cannot read the settings file " + path + ": " + e.what());
-    }
-  }
-  const auto notOurs = [&] {
-    return ERegistryException("The settings file " + path + " is not a registry file; it was left as it is");
-  };
-  if (bytes.size() > SettingsFileMax) throw notOurs();
-  file_ = File(bytes);
-  if (!file_.Understood()) {
-    file_ = File();
-    throw notOurs();
-  }
-  const std::string full = std::string(Root) + "\\" + key;
-  if (!file_.Find(full) && !canCreate) return false;
-  open_ = full;
-  return true;
-}
-
-void TRegistry::CloseKey() {
-  open_.clear();
-  file_ = File();
-}
-
-const TRegistry::Key* TRegistry::OpenedKey() const { return open_.empty() ? nullptr : file_.Find(open_); }
-
-std::int32_t TRegistry::ReadInteger(const std::string& name) const {
-  const Key* key = OpenedKey();
-  const Value* found = nullptr;
-  if (key) {
-    const std::string folded = Folded(name);
-    for (const Value& v : key->values) {
-      if (Folded(v.name) == folded) found = &v;
-    }
-  }
-  if (found && found->type != Type::Dword) throw ERegistryException("Invalid data type for '" + name + "'");
-  if (!found || !found->dword) throw ERegistryException("Failed to get data for '" + name + "'");
-  return static_cast<std::int32_t>(*found->dword);
-}
-
-void TRegistry::WriteInteger(const std::string& name, std::int32_t value) {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "%08x", static_cast<std::uint32_t>(value));
-  Put(name, std::string("dword:") + hex);
-}
-
-void TRegistry::WriteString(const std::string& name, const std::string& value) { Put(name, Quote(value)); }
-
-void TRegistry::Put(const std::string& name, const std::string& data) {
-  if (open_.empty()) throw ERegistryException("Failed to set data for '" + name + "'");
-  file_.Put(open_, name, data);
-  Save(name);
-}
-
-void TRegistry::Save(const std::string& valueName) {
-  try {
-    if (!MakeDirs(DirName(Path()))) throw ERegistryException("");
-    const std::vector<std::uint8_t> bytes = file_.Bytes();
-    ReplaceFileContents(Path(), bytes);
-  } catch (const std::exception&) {
-    throw ERegistryException("Failed to set data for '" + valueName + "'");
-  }
 }
 
 }  // namespace kel

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -11,8 +12,9 @@
 
 namespace kel {
 
-// A settings key, kept in the Windows registry export format so that the
-// same key path, value names and types serve on every platform:
+// The settings key. On Windows it is the registry itself (win32/); elsewhere
+// a file in the registry's export format (posix/), so that the same key
+// path, value names and types serve on every platform:
 //
 //   Windows Registry Editor Version 5.00
 //
@@ -25,11 +27,19 @@ namespace kel {
 // the lines of that value and nothing else: the encoding, the line ends and
 // every other line stay as they were. Every write replaces the file
 // atomically. A file that is not in this format is reported and never written.
+//
+// In the registry the key is looked up under HKEY_CURRENT_USER first and then
+// under HKEY_LOCAL_MACHINE, whose keys an ordinary account may read but not
+// write. A key is created, and a value written, under HKEY_LOCAL_MACHINE
+// where the account may, else under HKEY_CURRENT_USER; a key found under
+// HKEY_CURRENT_USER is written there, so that what is written is what the
+// next start reads.
 class ERegistryException : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
+// The settings file (not on Windows):
 // $XDG_CONFIG_HOME/Quobble/Kelvorane.reg; without it $HOME/.config/..., and
 // without HOME the home directory of the user's account. Throws
 // ERegistryException when there is no home directory at all: the settings are
@@ -45,12 +55,19 @@ class TRegistry {
  public:
   static constexpr const char* Root = "HKEY_LOCAL_MACHINE";
 
-  // The file is looked up on first use; an empty path means SettingsFilePath().
-  explicit TRegistry(std::string filePath = {});
+  // Where the key is kept. POSIX: the settings file, looked up on first use;
+  // empty means SettingsFilePath(). Windows: empty means the registry's own
+  // roots; otherwise a key path under HKEY_CURRENT_USER whose subkeys "User"
+  // and "Machine" stand in for HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE.
+  explicit TRegistry(std::string place = {});
+  ~TRegistry();
+  TRegistry(const TRegistry&) = delete;
+  TRegistry& operator=(const TRegistry&) = delete;
 
-  // Opens Root\key; without canCreate it returns false when the key does not
-  // exist. Throws ERegistryException when the file cannot be read or is not
-  // a registry file.
+  // Opens the key (Root\key in the file); without canCreate it returns false
+  // when the key does not exist, with it false when it cannot be created.
+  // Throws ERegistryException when the file cannot be read or is not a
+  // registry file.
   bool OpenKey(const std::string& key, bool canCreate);
   void CloseKey();
 
@@ -73,6 +90,11 @@ class TRegistry {
     std::size_t insertAt = 0;  // the line a new value goes to
   };
   static std::vector<Key> Parse(const std::string& text);
+  // The value of that name (in any case) under the key, or null.
+  static const Value* FindValue(const Key& key, const std::string& name);
+  // The text after '=' for a value of each type.
+  static std::string DwordData(std::int32_t value);
+  static std::string StringData(const std::string& text);
   // A new file holding these keys.
   static std::string Format(const std::vector<Key>& keys);
 
@@ -105,14 +127,8 @@ class TRegistry {
   };
 
  private:
-  const std::string& Path() const;
-  const Key* OpenedKey() const;
-  void Put(const std::string& name, const std::string& data);
-  void Save(const std::string& valueName);
-
-  mutable std::string path_;
-  File file_;
-  std::string open_;  // full path of the open key, empty when none
+  struct Store;  // the file, or the registry
+  std::unique_ptr<Store> store_;
 };
 
 }  // namespace kel

@@ -46,15 +46,9 @@ std::vector<std::uint8_t> Records(const TCityTable& table, int count) {
   return bytes;
 }
 
-// The message a call fails with, or "" when it succeeds.
 template <typename F>
 std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const EInOutError& e) {
-    return e.what();
-  }
-  return "";
+  return test::ErrorOf<EInOutError>(f);
 }
 
 TEST(Record, LayoutIsLittleEndianWithZeroPadding) {

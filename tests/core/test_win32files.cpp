@@ -14,14 +14,7 @@
 namespace kel::test {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EInOutError& e) {
-    return e.what();
-  }
-  return "";
-}
+std::string ErrorOf(const std::function<void()>& f) { return test::ErrorOf<EInOutError>(f); }
 
 class Win32File : public testing::Test {
  protected:

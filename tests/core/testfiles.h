@@ -78,6 +78,18 @@ inline TCityEntry RecordAt(const std::string& path, int slot) {
   return DecodeRecord(r);
 }
 
+// The message a call fails with (an exception of type E), or "" when it
+// succeeds.
+template <typename E, typename F>
+std::string ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const E& e) {
+    return e.what();
+  }
+  return "";
+}
+
 // A path as the program takes it: UTF-8.
 inline std::string Utf8(const std::filesystem::path& path) {
   const std::u8string s = path.u8string();

@@ -33,14 +33,7 @@ class Store : public testing::Test {
     return {b.begin(), b.end()};
   }
   // The message the call fails with, or "" when it succeeds.
-  static std::string ErrorOf(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const ERegistryException& e) {
-      return e.what();
-    }
-    return "";
-  }
+  static std::string ErrorOf(const std::function<void()>& f) { return test::ErrorOf<ERegistryException>(f); }
 
   TempDir dir;
   std::string path = dir.file("Kelvorane.reg");
