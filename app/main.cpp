@@ -5,7 +5,7 @@
 #include "Main.h"
 #include "desktop.h"
 #include "platform.h"
-#include "process.h"
+#include "processlife.h"
 
 int main(int argc, char* argv[]) {
   if (!kel::PrepareProcess()) return 1;

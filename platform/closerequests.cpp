@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "desktop.h"
-#include "process.h"
+#include "processlife.h"
 
 namespace kel {
 namespace {

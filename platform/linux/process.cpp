@@ -9,7 +9,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "process.h"
+#include "processlife.h"
 #include "x11.h"
 
 namespace kel {

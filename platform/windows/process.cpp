@@ -1,6 +1,6 @@
 // The process on Windows: no display to look for; the session's end comes
 // through Qt's session manager.
-#include "process.h"
+#include "processlife.h"
 
 namespace kel {
 
