@@ -5,6 +5,8 @@ if(NOT CMAKE_CROSSCOMPILING)
   return()
 endif()
 
+enable_language(RC)
+
 # The run-time DLLs every program (and Qt) links against.
 set(KELVORANE_MINGW_DLLS)
 foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
@@ -28,6 +30,11 @@ endif()
 list(REMOVE_DUPLICATES kel_wine_dirs)
 list(TRANSFORM kel_wine_dirs PREPEND "Z:")
 list(JOIN kel_wine_dirs "\\;" KELVORANE_WINEPATH)
+# Qt's plug-ins (the platforms: windows, offscreen for the widget tests).
+set(KELVORANE_WINE_QT_PLUGINS)
+if(KELVORANE_QT_PREFIX)
+  set(KELVORANE_WINE_QT_PLUGINS "Z:${KELVORANE_QT_PREFIX}/plugins")
+endif()
 
 # Every program CTest starts goes through this, in the build's own prefix.
 # tools/wine.sh starts (and ends) a server for that prefix around a test run.

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The Windows program as a user installs it (the portable folder), under Wine
+# in a real X session with openbox and trayer: started without DISPLAY in its
+# own environment, its shell notification icon docks in the tray, a left
+# click brings the window to rest in the corner, the new table is 1,980
+# bytes, and 12hr then Exit... from the icon's menu keeps "Hour24" = 0 in the
+# registry; the icon goes.
+# Usage: test_wine.sh BUILD_DIR ARTEFACT_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(realpath "$1")
+artefacts=$2
+export KEL_WM=openbox KEL_TRAY=trayer
+source "$here/xsession.sh"
+
+e2e_begin wine
+# A Wine of its own: a prefix in the work folder, its server ended with the session.
+export WINEPREFIX="$work/wineprefix" HOME="$work/home" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset WINEPATH QT_PLUGIN_PATH
+wine_end() {
+  wineserver -k 2>/dev/null || true
+  e2e_end
+}
+trap wine_end EXIT
+mkdir -p "$HOME" "$WINEPREFIX" "$artefacts"
+
+cmake --install "$build" --prefix "$work/run" >"$work/install.log" || { cat "$work/install.log"; fail "install"; }
+
+start_session "$work"
+# One server for the whole test, set up before the program starts.
+wineserver -p
+wine cmd /c exit >"$work/wineboot.log" 2>&1
+
+# The windows of a Windows program, one per line: id width height x y map-state.
+wine_windows() {
+  local id
+  for id in $(xwininfo -root -tree | awk -v class="(\"$1\" \"$1\")" 'index($0, class) {print $1}'); do
+    xwininfo -id "$id" 2>/dev/null | awk -v id="$id" '
+      /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+      /Width:/ {w=$NF} /Height:/ {h=$NF} /Map State/ {m=$NF}
+      END {print id, w, h, x, y, m}'
+  done
+}
+# The shell's icons are windows of Wine's explorer, docked in trayer's panel.
+wine_icon() {
+  wine_windows explorer.exe | awk -v top=$((screen_h - 24)) \
+    '$6 == "IsViewable" && $2 > 1 && $2 <= 64 && $3 <= 64 && $5 >= top {print $1, $4, $5, $2, $3; f=1} END {exit !f}'
+}
+icon_gone() { ! wine_icon; }
+wine_main_window() {
+  wine_windows kelvorane.exe | awk '$2 == 265 && $3 == 361 {print $1, $4, $5, $6; f=1} END {exit !f}'
+}
+at_rest() { [ "$(wine_main_window | awk '{print $2, $3, $4}')" = "$rest_x $rest_y IsViewable" ]; }
+menu_open() { wine_windows kelvorane.exe | awk '$6 == "IsViewable" && $2 > 64 && $2 < 265 {f=1} END {exit !f}'; }
+confirm_open() { xdotool search --onlyvisible --name '^Confirm$'; }
+program_gone() { ! kill -0 "$kel_pid" 2>/dev/null; }
+click_wine_icon() {
+  local id x y w h
+  read -r id x y w h < <(wine_icon)
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "$1"
+}
+# The 12/24 choice as the program reads it: the user's key, else the machine's.
+hour24() {
+  local root
+  for root in HKCU HKLM; do
+    wine reg query "$root\\Software\\Quobble\\Kelvorane" /v Hour24 2>/dev/null | awk '/Hour24/ {print $3; f=1} END {exit !f}' &&
+      return 0
+  done
+  return 1
+}
+radios() { window_shot "$1" 12 30 206 101; }
+
+step "started without DISPLAY: the icon docks, the table is made"
+[ -z "$(hour24)" ] || fail "the registry already holds a choice"
+(cd "$work/run" && exec wine cmd /c "set DISPLAY=&& kelvorane.exe") >"$work/kelvorane.log" 2>&1 &
+kel_pid=$!
+wait_for 60 wine_icon || fail "icon not docked in the tray"
+table_made() { [ "$(stat -c %s "$work/run/Kelvorane.tab" 2>/dev/null)" = 1980 ]; }
+wait_for 10 table_made || fail "table file missing or not 1,980 bytes"
+
+step "left click: the window comes to rest at $rest_x,$rest_y"
+click_wine_icon 1
+wait_for 10 at_rest || fail "window not at rest at $rest_x $rest_y: $(wine_main_window)"
+sleep 0.3  # let it paint
+window_shot "$artefacts/wine-window.png" 265 361 0 0
+
+step "12hr, then Exit... from the icon's menu"
+radios "$work/radio24.png"
+at $((204 + 8)) $((116 + 8)) click 1
+radios_changed() { radios "$work/radio-now.png" && [ "$(compare -metric AE "$work/radio24.png" "$work/radio-now.png" null: 2>&1)" != 0 ]; }
+wait_for 5 radios_changed || fail "12hr did not get checked"
+click_wine_icon 3
+wait_for 10 menu_open || fail "menu did not open"
+xdotool key Up Return
+wait_for 10 confirm_open || fail "no exit question"
+xdotool key Return
+wait_for 20 program_gone || fail "program did not end"
+wait "$kel_pid" || fail "exit status $?"
+kel_pid=
+wait_for 10 icon_gone || fail "icon left in the tray"
+[ "$(hour24)" = 0x0 ] || fail "Hour24 is '$(hour24)', not 0"
+
+echo "1 passed, 0 failed"

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# What a Windows user downloads, checked on Linux: the portable zip holds the
+# program with every DLL it needs and its plug-ins, all stripped; the
+# installer, run under Wine, puts the program and its Start menu entry in
+# place, and its uninstaller takes them away again and leaves the table.
+# Usage: test_package.sh BUILD_DIR
+set -euo pipefail
+build=$(realpath "$1")
+work=$(mktemp -d)
+export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all HOME="$work/home"
+# No Mono or Gecko installers, and no Linux menu entries for the shortcuts.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WINEPATH
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+triple=x86_64-w64-mingw32
+
+cmake --build "$build" --target windows-package >"$work/package.log" 2>&1 || { cat "$work/package.log"; fail "packaging"; }
+zip=$(ls "$build"/package/*.zip)
+setup=$(ls "$build"/package/*-setup.exe)
+
+step() { echo "== $*"; }
+
+step "the zip: the program, the DLLs, the plug-ins and the readme, in one folder"
+mkdir "$work/zip"
+(cd "$work/zip" && cmake -E tar xf "$zip")
+folder=$(ls -d "$work"/zip/*)
+for f in kelvorane.exe readme.txt Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll libgcc_s_seh-1.dll \
+  libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll; do
+  [ -f "$folder/$f" ] || fail "the zip lacks $f"
+done
+
+# Every DLL a binary imports is in the folder or is one of Windows' own.
+windows_dll() {
+  case "${1,,}" in
+    kernel32.dll | user32.dll | gdi32.dll | shell32.dll | ole32.dll | oleaut32.dll | advapi32.dll | comdlg32.dll | \
+      winmm.dll | imm32.dll | dwmapi.dll | uxtheme.dll | shlwapi.dll | version.dll | ws2_32.dll | winspool.drv | \
+      wtsapi32.dll | shcore.dll | d3d9.dll | d3d11.dll | dxgi.dll | dwrite.dll | d2d1.dll | mpr.dll | userenv.dll | \
+      netapi32.dll | setupapi.dll | authz.dll | bcrypt.dll | comctl32.dll | msvcrt.dll | api-ms-win-*.dll) return 0 ;;
+  esac
+  return 1
+}
+while IFS= read -r -d '' binary; do
+  "$triple-objdump" -h "$binary" | grep -q '\.debug_' && fail "not stripped: ${binary#"$folder"/}"
+  for dll in $("$triple-objdump" -p "$binary" | awk '/DLL Name:/ {print $3}'); do
+    [ -f "$folder/$dll" ] || windows_dll "$dll" || fail "${binary#"$folder"/} needs $dll, which is not in the zip"
+  done
+done < <(find "$folder" \( -name '*.exe' -o -name '*.dll' \) -print0)
+
+step "the installer: the program for this user, a Start menu entry, no start at login unless chosen"
+wine "$setup" /S
+wineserver -w
+local_app="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Programs/Kelvorane"
+roaming="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows"
+[ -f "$local_app/kelvorane.exe" ] || fail "the program is not in $local_app"
+diff -r "$folder" "$local_app" --exclude uninstall.exe >"$work/diff.log" || { cat "$work/diff.log"; fail "installed files differ from the zip"; }
+[ -f "$roaming/Start Menu/Programs/Kelvorane.lnk" ] || fail "no Start menu entry"
+[ ! -e "$roaming/Start Menu/Programs/Startup/Kelvorane.lnk" ] || fail "starts at login without being asked to"
+wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelvorane' /v UninstallString \
+  | grep -q 'uninstall.exe' || fail "not listed among the installed programs"
+
+step "the uninstaller: everything installed goes, the user's table stays"
+head -c 1980 /dev/zero >"$local_app/Kelvorane.tab"
+wine "$local_app/uninstall.exe" /S
+wineserver -w
+[ -f "$local_app/Kelvorane.tab" ] || fail "the uninstaller took the table"
+left=$(cd "$local_app" && find . -mindepth 1 | sort | tr '\n' ' ')
+[ "$left" = "./Kelvorane.tab " ] || fail "left behind: $left"
+[ ! -e "$roaming/Start Menu/Programs/Kelvorane.lnk" ] || fail "the Start menu entry stayed"
+if wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelvorane' >/dev/null 2>&1; then
+  fail "still listed among the installed programs"
+fi
+echo "1 passed, 0 failed"
