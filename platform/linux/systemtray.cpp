@@ -7,37 +7,31 @@
 
 #include "desktop.h"
 #include "statusnotifieritem.h"
+#include "traychoice.h"
 #include "trayservice.h"
 #include "x11.h"
 
 namespace kel {
 namespace {
 
-constexpr int TrayCheckMs = 1000;
 constexpr int SayWaitingMs = 10'000;
 constexpr int TellUserMs = 30'000;
 
-// The icon on whichever notification area there is. A StatusNotifier host
-// gets the program's own item (with the menu exported); an XEmbed tray gets
-// Qt's icon. The kind in use is kept while its area runs; when it goes, the
-// icon moves to the other kind if that runs, or waits for one: the X display
-// and the session bus say when an area starts or goes, and while there is
-// none the program also looks once a second, says on standard error after
-// 10 s that it waits, and tells the user after 30 s.
-class SystemTray final : public TrayService {
+// The icon on whichever notification area there is (TrayChoice decides which):
+// a StatusNotifier host gets the program's own item (with the menu
+// exported); an XEmbed tray gets Qt's icon. The X display and the session bus
+// say when an area starts or goes. While there is none the program says on
+// standard error after 10 s that it waits, and tells the user after 30 s.
+class SystemTray final : public TrayService, private NotificationAreas {
   Q_OBJECT
 
  public:
-  explicit SystemTray(Desktop& desktop) : desktop_(desktop) {
-    look_.setInterval(TrayCheckMs);
-    QObject::connect(&look_, &QTimer::timeout, this, &SystemTray::Reconsider);
-
+  explicit SystemTray(Desktop& desktop) : desktop_(desktop), choice_(*this) {
     // A host comes with a watcher (a new one when it restarts), which has to
     // be told about the item again.
-    hosts_.setConnection(QDBusConnection::sessionBus());
-    hosts_.addWatchedService(StatusNotifierItem::WatcherService);
-    QObject::connect(&hosts_, &QDBusServiceWatcher::serviceRegistered, this, &SystemTray::NewWatcher);
-    QObject::connect(&hosts_, &QDBusServiceWatcher::serviceUnregistered, this, &SystemTray::Reconsider);
+    watchers_.setConnection(QDBusConnection::sessionBus());
+    watchers_.addWatchedService(StatusNotifierItem::WatcherService);
+    QObject::connect(&watchers_, &QDBusServiceWatcher::serviceOwnerChanged, this, &SystemTray::Reconsider);
     for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"}) {
       QDBusConnection::sessionBus().connect(StatusNotifierItem::WatcherService, "/StatusNotifierWatcher",
                                             StatusNotifierItem::WatcherService, signal, this, SLOT(Reconsider()));
@@ -52,16 +46,12 @@ class SystemTray final : public TrayService {
   bool Add(const QIcon& icon, const QString& tip) override {
     picture_ = icon;
     tip_ = tip;
-    wanted_ = true;
-    if (kind_ == Kind::Sni) sni_.Show(picture_, tip_, menu_);
-    if (kind_ == Kind::XEmbed) ShowXEmbed();
-    Reconsider();
-    if (kind_ != Kind::None) return true;
+    choice_.Show();
     QTimer::singleShot(SayWaitingMs, this, [this] {
-      if (NeverShown()) std::fprintf(stderr, "kelvorane: no notification area yet; the icon appears when one starts\n");
+      if (!removed_ && !choice_.EverShown()) std::fprintf(stderr, "kelvorane: no notification area yet; the icon appears when one starts\n");
     });
     QTimer::singleShot(TellUserMs, this, [this] {
-      if (NeverShown()) {
+      if (!removed_ && !choice_.EverShown()) {
         desktop_.ShowMessage(
             "No notification area (system tray) was found on this desktop. The Kelvorane icon appears as "
             "soon as one starts.\n\nSome desktops need an extension for it: GNOME Shell needs its "
@@ -72,72 +62,40 @@ class SystemTray final : public TrayService {
   }
 
   bool Remove() override {
-    wanted_ = false;
-    HideCurrent();
+    choice_.Hide();
+    removed_ = true;
     return true;
   }
 
   void SetMenu(QMenu* menu) override { menu_ = menu; }
 
  private slots:
-  void Reconsider() {
-    if (!wanted_) return;
-    // The area in use is asked about first; the bus only when it matters.
-    if (kind_ == Kind::XEmbed && XEmbedPresent()) return;
-    const bool sniHost = StatusNotifierItem::HostRegistered();
-    if (kind_ == Kind::Sni && sniHost) return;
-    const bool xembed = XEmbedPresent() && MadeXEmbedIcon(sniHost);
-    HideCurrent();
-    if (sniHost && sni_.Show(picture_, tip_, menu_)) {
-      kind_ = Kind::Sni;
-    } else if (xembed) {
-      ShowXEmbed();
-      kind_ = Kind::XEmbed;
-    }
-    if (kind_ == Kind::None) {
-      look_.start();
-    } else {
-      look_.stop();
-      everShown_ = true;
-    }
-  }
+  void Reconsider() { choice_.Reconsider(); }
 
  private:
-  enum class Kind { None, XEmbed, Sni };
+  bool XEmbedTrayPresent() override { return xembedWatch_ && xembedWatch_->Present(); }
+  void AskHostRegistered(std::function<void(bool)> answer) override { StatusNotifierItem::AskHostRegistered(this, std::move(answer)); }
+  void RegisterItem(std::function<void(Registration)> answer) override { sni_.Show(picture_, tip_, menu_, std::move(answer)); }
+  void RemoveItem() override { sni_.Hide(); }
 
   // Qt decides once per process, when its first icon is made, whether its
   // icons are XEmbed icons or StatusNotifier items: items when a
   // StatusNotifier host is registered then. The icon is made the first time an
   // XEmbed tray is to get it, and only while no host is registered, so that
   // it stays an XEmbed icon.
-  bool MadeXEmbedIcon(bool sniHost) {
-    if (!xembed_ && !sniHost) {
+  bool ShowXEmbedIcon(bool hostRegistered) override {
+    if (!xembed_ && !hostRegistered) {
       xembed_ = std::make_unique<QSystemTrayIcon>();
       QObject::connect(xembed_.get(), &QSystemTrayIcon::activated, this, &SystemTray::XEmbedActivated);
     }
-    return xembed_ != nullptr;
-  }
-
-  bool XEmbedPresent() const { return xembedWatch_ && xembedWatch_->Present(); }
-
-  bool NeverShown() const { return wanted_ && !everShown_; }
-
-  void NewWatcher() {
-    if (kind_ == Kind::Sni) sni_.Show(picture_, tip_, menu_);
-    Reconsider();
-  }
-
-  void ShowXEmbed() {
+    if (!xembed_) return false;
     xembed_->setIcon(picture_);
     xembed_->setToolTip(tip_);
     xembed_->show();
+    return true;
   }
-
-  void HideCurrent() {
-    if (kind_ == Kind::Sni) sni_.Hide();
-    if (kind_ == Kind::XEmbed) xembed_->hide();
-    kind_ = Kind::None;
-    look_.stop();
+  void HideXEmbedIcon() override {
+    if (xembed_) xembed_->hide();
   }
 
   // Trigger is the left button, Context the right one; DoubleClick follows a
@@ -161,15 +119,13 @@ class SystemTray final : public TrayService {
   Desktop& desktop_;
   std::unique_ptr<QSystemTrayIcon> xembed_;
   StatusNotifierItem sni_;
-  Kind kind_ = Kind::None;
   QIcon picture_;
   QString tip_;
   QMenu* menu_ = nullptr;
-  bool wanted_ = false;
-  bool everShown_ = false;
-  QTimer look_;
-  QDBusServiceWatcher hosts_;
+  bool removed_ = false;
+  QDBusServiceWatcher watchers_;
   std::unique_ptr<XEmbedTrayWatch> xembedWatch_;
+  TrayChoice choice_;
 };
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
 #include "itemobject.h"
@@ -23,25 +23,27 @@ StatusNotifierItem::StatusNotifierItem()
 
 StatusNotifierItem::~StatusNotifierItem() { Hide(); }
 
-bool StatusNotifierItem::Show(const QIcon& icon, const QString& tip, QMenu* menu) {
+void StatusNotifierItem::Show(const QIcon& icon, const QString& tip, QMenu* menu, std::function<void(Registration)> answered) {
   item_->Set(icon, tip);
   menu_->Set(menu);
   if (!shown_) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     constexpr auto exported = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals | QDBusConnection::ExportAllProperties;
-    if (!bus.isConnected() || !bus.registerObject(SniItemObject::Path, item_.get(), exported)) return false;
-    if (!bus.registerObject(SniMenuObject::Path, menu_.get(), exported) || !bus.registerService(service_)) {
+    const bool onBus = bus.isConnected() && bus.registerObject(SniItemObject::Path, item_.get(), exported);
+    if (!onBus || !bus.registerObject(SniMenuObject::Path, menu_.get(), exported) || !bus.registerService(service_)) {
       bus.unregisterObject(SniMenuObject::Path);
-      bus.unregisterObject(SniItemObject::Path);
-      return false;
+      if (onBus) bus.unregisterObject(SniItemObject::Path);
+      // Refused by the bus itself, said from the event loop as a watcher would.
+      QMetaObject::invokeMethod(this, [answered = std::move(answered)] { answered(Registration::Refused); }, Qt::QueuedConnection);
+      return;
     }
     shown_ = true;
   }
-  RegisterWithWatcher();
-  return true;
+  RegisterWithWatcher(std::move(answered));
 }
 
 void StatusNotifierItem::Hide() {
+  pending_.reset();
   if (!shown_) return;
   shown_ = false;
   QDBusConnection bus = QDBusConnection::sessionBus();
@@ -50,22 +52,54 @@ void StatusNotifierItem::Hide() {
   bus.unregisterObject(SniItemObject::Path);
 }
 
-void StatusNotifierItem::RegisterWithWatcher() {
-  QDBusMessage call = QDBusMessage::createMethodCall(WatcherService, "/StatusNotifierWatcher", WatcherService, "RegisterStatusNotifierItem");
-  call << service_;
-  QDBusConnection::sessionBus().asyncCall(call);
+namespace {
+
+QDBusMessage WatcherCall(const QString& interface, const QString& method) {
+  QDBusMessage call = QDBusMessage::createMethodCall(StatusNotifierItem::WatcherService, "/StatusNotifierWatcher", interface, method);
+  // A watcher that is not running is not started for the question.
+  call.setAutoStartService(false);
+  return call;
 }
 
-// Asked with a short timeout: a watcher that does not answer is no host.
-bool StatusNotifierItem::HostRegistered() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected() || !bus.interface()->isServiceRegistered(WatcherService)) return false;
-  QDBusMessage get = QDBusMessage::createMethodCall(WatcherService, "/StatusNotifierWatcher",
-                                                    "org.freedesktop.DBus.Properties", "Get");
+// Calls answered(reply) when the call is answered or its time is up, from
+// the event loop, unless the returned watcher is deleted first.
+QDBusPendingCallWatcher* Send(const QDBusMessage& call, QObject* context, std::function<void(const QDBusMessage&)> answered) {
+  auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, StatusNotifierItem::AnswerMs), context);
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [answered = std::move(answered)](QDBusPendingCallWatcher* w) {
+    w->deleteLater();
+    answered(w->reply());
+  });
+  return watcher;
+}
+
+bool NoAnswer(const QDBusMessage& reply) {
+  return reply.type() == QDBusMessage::ErrorMessage &&
+         (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+          reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Timeout"));
+}
+
+}  // namespace
+
+void StatusNotifierItem::RegisterWithWatcher(std::function<void(Registration)> answered) {
+  QDBusMessage call = WatcherCall(WatcherService, "RegisterStatusNotifierItem");
+  call << service_;
+  pending_.reset(Send(call, nullptr, [this, answered = std::move(answered)](const QDBusMessage& reply) {
+    pending_.release();  // the watcher deletes itself
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+      answered(Registration::Accepted);
+    } else {
+      answered(NoAnswer(reply) ? Registration::NoAnswer : Registration::Refused);
+    }
+  }));
+}
+
+void StatusNotifierItem::AskHostRegistered(QObject* context, std::function<void(bool)> answered) {
+  QDBusMessage get = WatcherCall("org.freedesktop.DBus.Properties", "Get");
   get << WatcherService << QString("IsStatusNotifierHostRegistered");
-  const QDBusMessage reply = bus.call(get, QDBus::Block, 1000);
-  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-         qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toBool();
+  Send(get, context, [answered = std::move(answered)](const QDBusMessage& reply) {
+    answered(reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+             qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toBool());
+  });
 }
 
 }  // namespace kel

@@ -5,11 +5,15 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QMenu;
 
 namespace kel {
+
+// The watcher's answer to a request to list the item.
+enum class Registration { Accepted, Refused, NoAnswer };
 
 class SniItemObject;
 class SniMenuObject;
@@ -25,15 +29,20 @@ class StatusNotifierItem : public QObject {
   StatusNotifierItem();
   ~StatusNotifierItem() override;
 
-  // Exports the item and asks the watcher to list it; false when the session
-  // bus refuses. Calling it again (a new watcher) registers it again.
-  bool Show(const QIcon& icon, const QString& tip, QMenu* menu);
+  // Exports the item and asks the watcher to list it; answered(reply) comes
+  // from the event loop, unless the item is hidden first. Calling it again (a
+  // new watcher) registers it again.
+  void Show(const QIcon& icon, const QString& tip, QMenu* menu, std::function<void(Registration)> answered);
   // Takes the item off the bus; the watcher drops it.
   void Hide();
 
-  // Whether a StatusNotifier host has registered with a watcher.
-  static bool HostRegistered();
+  // Whether a StatusNotifier host has registered with a watcher, answered
+  // from the event loop while context lives: false when there is no watcher
+  // or it does not answer within a few seconds.
+  static void AskHostRegistered(QObject* context, std::function<void(bool)> answered);
   static const QString WatcherService;
+  // How long a watcher has to answer.
+  static constexpr int AnswerMs = 3000;
 
  signals:
   void Activated(QPoint at);           // the primary click
@@ -41,12 +50,14 @@ class StatusNotifierItem : public QObject {
   void MenuRequested(QPoint at);       // a host that shows no menu of its own
 
  private:
-  void RegisterWithWatcher();
+  void RegisterWithWatcher(std::function<void(Registration)> answered);
 
   QString service_;
   std::unique_ptr<SniItemObject> item_;
   std::unique_ptr<SniMenuObject> menu_;
   bool shown_ = false;
+  // The registration being answered; dropped when the item hides.
+  std::unique_ptr<QObject> pending_;
 };
 
 }  // namespace kel

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+
+#include "statusnotifieritem.h"
+
+namespace kel {
+
+// What the tray's choice of notification area asks of the desktop. The
+// program's asks the X display and the session bus; tests fake it. Answers
+// come later, from the event loop, or never.
+class NotificationAreas {
+ public:
+  virtual ~NotificationAreas() = default;
+  // Whether an XEmbed tray runs on the display (followed by events: no
+  // question goes to the display).
+  virtual bool XEmbedTrayPresent() = 0;
+  // Whether a StatusNotifier host is registered with a watcher: false when
+  // there is no watcher or it does not answer.
+  virtual void AskHostRegistered(std::function<void(bool registered)> answer) = 0;
+  // Puts the item on the bus and asks the watcher to list it.
+  virtual void RegisterItem(std::function<void(Registration)> answer) = 0;
+  virtual void RemoveItem() = 0;
+  // Shows the XEmbed icon; false when it cannot be one (Qt makes its icons
+  // StatusNotifier items for good when a host is registered as the first is
+  // made).
+  virtual bool ShowXEmbedIcon(bool hostRegistered) = 0;
+  virtual void HideXEmbedIcon() = 0;
+};
+
+// Which notification area has the icon. A StatusNotifier host is preferred;
+// the kind in use is kept while its area runs; when it goes, or a watcher
+// refuses the item or does not answer, the icon moves to the other kind if
+// that runs, or waits for the next change (an area starts or goes, a watcher
+// comes or goes, a host registers or leaves), which is asked about again.
+// Nothing is looked at in between.
+class TrayChoice {
+ public:
+  enum class Kind { None, XEmbed, StatusNotifier };
+
+  explicit TrayChoice(NotificationAreas& areas) : areas_(areas) {}
+
+  void Show();
+  void Hide();
+  // Something changed among the notification areas.
+  void Reconsider();
+
+  Kind Current() const { return kind_; }
+  // Whether the icon was on a notification area at some time since Show().
+  bool EverShown() const { return everShown_; }
+
+ private:
+  void Decide(bool hostRegistered);
+  void Registered(Registration reply);
+  void FallBack(bool hostRegistered);
+  void Take(Kind kind);
+  void Leave();
+
+  NotificationAreas& areas_;
+  Kind kind_ = Kind::None;
+  bool wanted_ = false;
+  bool itemOnBus_ = false;
+  bool everShown_ = false;
+  // Counts the changes: an answer to a question asked before the latest one
+  // is dropped.
+  unsigned asked_ = 0;
+};
+
+}  // namespace kel

@@ -1,0 +1,186 @@
+// Which notification area gets the icon, with the X display and the session
+// bus replaced by a fake whose answers the test delivers.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include "traychoice.h"
+
+namespace kel {
+namespace {
+
+using Kind = TrayChoice::Kind;
+
+class FakeAreas : public NotificationAreas {
+ public:
+  bool xembed = false;            // an XEmbed tray runs
+  bool host = false;              // a host is registered with the watcher
+  bool watcherAnswers = true;     // false: its time runs out for every question
+  Registration registration = Registration::Accepted;
+
+  bool itemOnBus = false;
+  bool iconShown = false;
+  int registrations = 0;
+
+  bool XEmbedTrayPresent() override { return xembed; }
+  void AskHostRegistered(std::function<void(bool)> answer) override {
+    const bool registered = watcherAnswers && host;
+    answers_.push_back([answer, registered] { answer(registered); });
+  }
+  void RegisterItem(std::function<void(Registration)> answer) override {
+    itemOnBus = true;
+    ++registrations;
+    const Registration reply = watcherAnswers ? registration : Registration::NoAnswer;
+    answers_.push_back([answer, reply] { answer(reply); });
+  }
+  void RemoveItem() override { itemOnBus = false; }
+  // As Qt's icons: what the first one is made as, they all stay.
+  bool ShowXEmbedIcon(bool hostRegistered) override {
+    if (!madeAsXEmbed_) madeAsXEmbed_ = !hostRegistered;
+    iconShown = *madeAsXEmbed_;
+    return iconShown;
+  }
+  void HideXEmbedIcon() override { iconShown = false; }
+
+  // Delivers every answer due, and those that they lead to.
+  void Answer() {
+    while (!answers_.empty()) {
+      auto next = std::move(answers_.front());
+      answers_.pop_front();
+      next();
+    }
+  }
+  bool Waiting() const { return !answers_.empty(); }
+
+ private:
+  std::deque<std::function<void()>> answers_;
+  std::optional<bool> madeAsXEmbed_;
+};
+
+class TrayChoiceTest : public testing::Test {
+ protected:
+  // The areas change, the program hears of it, the answers come.
+  void Change(std::function<void(FakeAreas&)> change) {
+    change(areas);
+    choice.Reconsider();
+    areas.Answer();
+  }
+  // The icon is in exactly one place, the one the choice names.
+  void ExpectOn(Kind kind) {
+    EXPECT_EQ(choice.Current(), kind);
+    EXPECT_EQ(areas.itemOnBus, kind == Kind::StatusNotifier);
+    EXPECT_EQ(areas.iconShown, kind == Kind::XEmbed);
+  }
+
+  FakeAreas areas;
+  TrayChoice choice{areas};
+};
+
+TEST_F(TrayChoiceTest, FollowsTheAreasAndKeepsTheOneInUseWhileItRuns) {
+  struct Step {
+    const char* what;
+    std::function<void(FakeAreas&)> change;
+    Kind expected;
+  };
+  const Step steps[] = {
+      {"a watcher without a host", [](FakeAreas&) {}, Kind::None},
+      {"a host registers late", [](FakeAreas& a) { a.host = true; }, Kind::StatusNotifier},
+      {"an XEmbed tray starts beside it", [](FakeAreas& a) { a.xembed = true; }, Kind::StatusNotifier},
+      {"the host goes", [](FakeAreas& a) { a.host = false; }, Kind::XEmbed},
+      {"a host comes back", [](FakeAreas& a) { a.host = true; }, Kind::XEmbed},
+      {"the XEmbed tray goes", [](FakeAreas& a) { a.xembed = false; }, Kind::StatusNotifier},
+      {"the host goes too", [](FakeAreas& a) { a.host = false; }, Kind::None},
+  };
+  choice.Show();
+  areas.Answer();
+  EXPECT_FALSE(choice.EverShown());
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    Change(step.change);
+    ExpectOn(step.expected);
+  }
+  EXPECT_TRUE(choice.EverShown());
+  choice.Hide();
+  ExpectOn(Kind::None);
+}
+
+TEST_F(TrayChoiceTest, ANewWatcherIsToldAboutTheItemAgain) {
+  areas.host = true;
+  choice.Show();
+  areas.Answer();
+  ASSERT_EQ(areas.registrations, 1);
+  Change([](FakeAreas&) {});  // the watcher restarted with its host
+  EXPECT_EQ(areas.registrations, 2);
+  ExpectOn(Kind::StatusNotifier);
+}
+
+TEST_F(TrayChoiceTest, ARefusedItemIsNotCountedAsShownAndIsOfferedAgainAtTheNextChange) {
+  areas.host = true;
+  areas.registration = Registration::Refused;
+  choice.Show();
+  areas.Answer();
+  ExpectOn(Kind::None);
+  EXPECT_FALSE(choice.EverShown());
+  Change([](FakeAreas& a) { a.registration = Registration::Accepted; });
+  ExpectOn(Kind::StatusNotifier);
+}
+
+TEST_F(TrayChoiceTest, AnItemTheWatcherRefusesOrDoesNotAnswerFallsBackToARunningXEmbedTray) {
+  for (Registration reply : {Registration::Refused, Registration::NoAnswer}) {
+    SCOPED_TRACE(reply == Registration::Refused ? "refused" : "no answer");
+    FakeAreas fresh;
+    TrayChoice tray(fresh);
+    // The XEmbed icon is first made while no host is registered, so it can
+    // be one later.
+    fresh.xembed = true;
+    tray.Show();
+    fresh.Answer();
+    ASSERT_EQ(tray.Current(), Kind::XEmbed);
+    fresh.xembed = false;
+    fresh.host = true;
+    fresh.registration = reply;
+    tray.Reconsider();
+    fresh.Answer();
+    EXPECT_EQ(tray.Current(), Kind::None);
+    EXPECT_FALSE(fresh.itemOnBus);
+    fresh.xembed = true;
+    tray.Reconsider();
+    fresh.Answer();
+    EXPECT_EQ(tray.Current(), Kind::XEmbed);
+    EXPECT_TRUE(fresh.iconShown);
+    EXPECT_FALSE(fresh.itemOnBus);
+  }
+}
+
+TEST_F(TrayChoiceTest, AWatcherThatDoesNotAnswerCountsAsNoHost) {
+  areas.xembed = true;
+  areas.host = true;
+  areas.watcherAnswers = false;
+  choice.Show();
+  areas.Answer();
+  ExpectOn(Kind::XEmbed);
+}
+
+TEST_F(TrayChoiceTest, AnAnswerOvertakenByAChangeIsDropped) {
+  areas.host = true;
+  choice.Show();  // asked while a host was registered...
+  areas.host = false;
+  choice.Reconsider();  // ...which has gone before the answer came
+  areas.Answer();
+  ExpectOn(Kind::None);
+  EXPECT_EQ(areas.registrations, 0);
+
+  // The same while the item's registration is being answered.
+  areas.host = true;
+  choice.Reconsider();
+  areas.Answer();
+  ExpectOn(Kind::StatusNotifier);
+  choice.Hide();
+  areas.Answer();
+  ExpectOn(Kind::None);
+}
+
+}  // namespace
+}  // namespace kel
