@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QMenu>
@@ -9,6 +10,7 @@
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QValidator>
+#include <array>
 #include <filesystem>
 
 #include "about.h"
@@ -22,6 +24,7 @@
 #include "systemtime.h"
 #include "tablefile.h"
 #include "ui_Main.h"
+#include "ui_MainMenu.h"
 
 namespace kel {
 
@@ -52,6 +55,7 @@ void ResetProcessState() {
 namespace {
 
 constexpr int SlideStep = 24;
+constexpr QSize FormSize(265, 361);  // fixed: the resting place comes from it
 constexpr int GridColumns = 4;
 constexpr int GridRows = SlotCount;  // with the title row
 const char* const Titles[GridColumns] = {"City", "Day", "Time", "Dst"};
@@ -85,28 +89,50 @@ class StorableNameValidator final : public QValidator {
 
 }  // namespace
 
+// What start-up writes into the grid and the 12/24 choice while the controls
+// do not exist yet.
+struct TForm1::Unbuilt {
+  std::array<std::array<QString, GridColumns>, GridRows> cells;
+  std::array<QVariant, GridRows> markReading;
+  bool hour24 = true;  // "24hr" is checked at first
+};
+
+// Start-up makes only what the hidden window needs: the menu, which goes to
+// the tray with the icon, and the timer. The controls follow at the first
+// showing, so that the icon does not wait for them.
 TForm1::TForm1(Platform platform, QWidget* parent)
     : TTrayIconForm(platform.tray, platform.desktop, Derived{}, parent),
-      ui(std::make_unique<Ui::TForm1>()),
+      menu_(std::make_unique<Ui::TForm1Menu>()),
+      PopupMenu1(new QMenu(this)),
+      unbuilt_(std::make_unique<Unbuilt>()),
       platform_(std::move(platform)) {
   InitResources();
-  ui->setupUi(this);
+  menu_->setupUi(PopupMenu1);
   // The window manager does not place this window: it could keep it from
   // lying below the screen's edge, where each slide starts and ends.
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
-  setFixedSize(265, 361);
-
+  setFixedSize(FormSize);
   Timer1.setInterval(1000);  // started by each show
+
+  BindEvents();
+  Guarded([this] { FormCreate(); });
+}
+
+void TForm1::BuildWindow() {
+  if (ui) return;
+  ui = std::make_unique<Ui::TForm1>();
+  ui->setupUi(this);
   ui->RxClock1->SetTimeSource([this] { return TimeOfDay(platform_.now()); });
 
   QTableWidget* grid = ui->StringGrid1;
   for (int c = 0; c < GridColumns; ++c) {
     grid->setColumnWidth(c, ColumnWidths[c]);
-    grid->setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
-    for (int r = 0; r < GridRows - 1; ++r) {
-      auto* item = new QTableWidgetItem();
+    grid->setHorizontalHeaderItem(c, new QTableWidgetItem(unbuilt_->cells[0][c]));
+    for (int r = 1; r < GridRows; ++r) {
+      auto* item = new QTableWidgetItem(unbuilt_->cells[r][c]);
       item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-      grid->setItem(r, c, item);
+      if (c == 3) item->setData(Qt::AccessibleTextRole, unbuilt_->markReading[r]);
+      grid->setItem(r - 1, c, item);
     }
   }
   grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -115,11 +141,11 @@ TForm1::TForm1(Platform platform, QWidget* parent)
   grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grid->setTextElideMode(Qt::ElideNone);
   grid->setCurrentCell(0, 0);
+  (unbuilt_->hour24 ? ui->rb24hr : ui->rb12hr)->setChecked(true);
   ui->EditCityName->setValidator(new StorableNameValidator(ui->EditCityName));
-  ui->PopupMenu1->setFont(font());  // the window's, not the desktop's menu font
+  unbuilt_.reset();
 
-  BindEvents();
-  Guarded([this] { FormCreate(); });
+  BindWindowEvents();
 }
 
 TForm1::~TForm1() {
@@ -128,16 +154,18 @@ TForm1::~TForm1() {
 
 void TForm1::BindEvents() {
   Bind(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  Bind(menu_->Kelvorane1, &QAction::triggered, this, &TForm1::Kelvorane1Click);
+  Bind(menu_->Readmetxt1, &QAction::triggered, this, &TForm1::Readmetxt1Click);
+  Bind(menu_->About1, &QAction::triggered, this, &TForm1::About1Click);
+  Bind(menu_->Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+}
+
+void TForm1::BindWindowEvents() {
   Bind(ui->BtnClose, &QPushButton::clicked, this, &TForm1::AppDeactivate);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   Bind(escape, &QShortcut::activated, this, &TForm1::AppDeactivate);
   Bind(ui->rb24hr, &QRadioButton::toggled, this, [](TForm1* f, bool on) { if (on) f->rb24hrClick(); });
   Bind(ui->rb12hr, &QRadioButton::toggled, this, [](TForm1* f, bool on) { if (on) f->rb12hrClick(); });
-
-  Bind(ui->Kelvorane1, &QAction::triggered, this, &TForm1::Kelvorane1Click);
-  Bind(ui->Readmetxt1, &QAction::triggered, this, &TForm1::Readmetxt1Click);
-  Bind(ui->About1, &QAction::triggered, this, &TForm1::About1Click);
-  Bind(ui->Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
 
   Bind(ui->StringGrid1, &QTableWidget::currentCellChanged, this,
        [](TForm1* f, int row, int, int previousRow, int) {
@@ -155,7 +183,7 @@ void TForm1::BindEvents() {
   Bind(ui->BtnEditCancel, &QPushButton::clicked, this, &TForm1::BtnEditCancelClick);
 }
 
-QMenu* TForm1::ContextMenu() const { return ui->PopupMenu1; }
+QMenu* TForm1::ContextMenu() const { return PopupMenu1; }
 
 // Each step reports its own error and start-up goes on with the next, so one
 // bad file neither leaves the grid without titles nor loses the 12/24 choice.
@@ -191,7 +219,20 @@ void TForm1::LoadSettings() {
     reg.WriteInteger("Hour24", Hour24 ? 1 : 0);
   }
   reg.CloseKey();
-  (Hour24 ? ui->rb24hr : ui->rb12hr)->setChecked(true);
+  Choose(Hour24);
+}
+
+bool TForm1::Shows24() const { return ui ? ui->rb24hr->isChecked() : unbuilt_->hour24; }
+bool TForm1::Shows12() const { return ui ? ui->rb12hr->isChecked() : !unbuilt_->hour24; }
+
+// Checks the radio button; one that turns checked runs its click handler.
+void TForm1::Choose(bool hour24) {
+  if (ui) {
+    (hour24 ? ui->rb24hr : ui->rb12hr)->setChecked(true);
+  } else if (unbuilt_->hour24 != hour24) {
+    unbuilt_->hour24 = hour24;
+    hour24 ? rb24hrClick() : rb12hrClick();
+  }
 }
 
 void TForm1::SaveSettings() {
@@ -204,8 +245,8 @@ void TForm1::SaveSettings() {
 void TForm1::FormDestroy() {
   if (choiceSettled_) return;
   choiceSettled_ = true;
-  if (ui->rb24hr->isChecked() != Hour24) {
-    Hour24 = ui->rb24hr->isChecked();
+  if (Shows24() != Hour24) {
+    Hour24 = Shows24();
     SaveSettings();
   }
 }
@@ -223,7 +264,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
   QCoreApplication::quit();
 }
 
-void TForm1::contextMenuEvent(QContextMenuEvent* event) { ui->PopupMenu1->exec(event->globalPos()); }
+void TForm1::setVisible(bool visible) {
+  if (visible) BuildWindow();
+  TTrayIconForm::setVisible(visible);
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event) { PopupMenu1->exec(event->globalPos()); }
 
 void TForm1::changeEvent(QEvent* event) {
   TTrayIconForm::changeEvent(event);
@@ -231,6 +277,7 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (!ui) return TTrayIconForm::eventFilter(watched, event);
   QTableWidget* grid = ui->StringGrid1;
   if (watched == grid->viewport()) {
     switch (event->type()) {
@@ -261,37 +308,38 @@ void TForm1::FormShow() {
 
 QRect TForm1::ScreenRect() const { return platform_.screen(); }
 
-// One step of a slide: the window moves, is drawn at its new place, and the
-// display has shown it before the next step, without a trip through the
-// event loop; the speed is that of the window system redrawing it, one step a
-// frame. Both coordinates are given at each step: the left the window manager
-// last reported may be one it chose itself while placing the window.
+// One step of a slide: the window moves, what comes into view is drawn from
+// what was painted before (nothing is painted again), and the display has
+// shown it before the next step, without a trip through the event loop; the
+// speed is that of the window system, one step a frame. Both coordinates are
+// given at each step: the left the window manager last reported may be one it
+// chose itself while placing the window.
 void TForm1::MoveTo(int left, int top) {
   move(left, top);
-  if (!isVisible()) {
-    QGuiApplication::sync();
-    return;
-  }
-  repaint();
+  if (!isVisible()) return;
+  backingStore()->flush(QRegion(rect()), windowHandle());
   platform_.windows.WaitForFrame(this);
 }
 
-// The corner of the primary screen (its origin counts) where the window rests.
+// The corner of the primary screen (its origin counts) where the window rests,
+// from the window's fixed size: another program may have resized it.
 QPoint TForm1::RestingPlace(const QRect& screen) const {
-  const QSize outer = frameGeometry().size();
-  return {screen.x() + screen.width() - outer.width() - 8, screen.y() + screen.height() - outer.height() - 16};
+  return {screen.x() + screen.width() - FormSize.width() - 8, screen.y() + screen.height() - FormSize.height() - 16};
 }
 
 void TForm1::SlideIn() {
   // Only a deactivation that follows this showing dismisses the window: the
   // loss of focus from when it was last hidden may still be on its way.
   activatedSinceShown_ = isVisible() && isActiveWindow();
+  BuildWindow();
   const QRect screen = ScreenRect();
   const QPoint rest = RestingPlace(screen);
   int y = screen.y() + screen.height();
+  resize(FormSize);
   MoveTo(rest.x(), y);
   if (!isVisible()) platform_.windows.KeepOffTaskbar(this);
   show();
+  repaint();  // once; each step shows what this painted
   BringToForeground();
   ui->StringGrid1->setFocus(Qt::ActiveWindowFocusReason);  // first in the Tab order
   if (!pressesElsewhere_) {
@@ -306,7 +354,7 @@ void TForm1::SlideIn() {
 
 void TForm1::AppDeactivate() {
   pressesElsewhere_.reset();
-  ui->PanelEdit->hide();
+  if (ui) ui->PanelEdit->hide();
   Timer1.stop();
   const QRect screen = ScreenRect();
   const int left = RestingPlace(screen).x();
@@ -330,12 +378,15 @@ void TForm1::PressedElsewhere(unsigned long window) {
 }
 
 QString TForm1::Cell(int column, int row) const {
+  if (!ui) return unbuilt_->cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
   if (row == 0) return ui->StringGrid1->horizontalHeaderItem(column)->text();
   return ui->StringGrid1->item(row - 1, column)->text();
 }
 
 void TForm1::SetCell(int column, int row, const QString& text) {
-  if (row == 0) {
+  if (!ui) {
+    unbuilt_->cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
+  } else if (row == 0) {
     ui->StringGrid1->horizontalHeaderItem(column)->setText(text);
   } else {
     ui->StringGrid1->item(row - 1, column)->setText(text);
@@ -346,9 +397,12 @@ void TForm1::SetCell(int column, int row, const QString& text) {
 // empty text would make it fall back to the drawn one). A row without a time
 // has nothing to say.
 void TForm1::SetMarkReading(int row, std::optional<bool> daylightSaving) {
-  ui->StringGrid1->item(row - 1, 3)->setData(
-      Qt::AccessibleTextRole,
-      daylightSaving ? QVariant(*daylightSaving ? "daylight saving" : "standard time") : QVariant());
+  const QVariant reading = daylightSaving ? QVariant(*daylightSaving ? "daylight saving" : "standard time") : QVariant();
+  if (!ui) {
+    unbuilt_->markReading[static_cast<std::size_t>(row)] = reading;
+  } else {
+    ui->StringGrid1->item(row - 1, 3)->setData(Qt::AccessibleTextRole, reading);
+  }
 }
 
 void TForm1::InitGrid() {
@@ -357,8 +411,8 @@ void TForm1::InitGrid() {
 }
 
 void TForm1::RefreshTimes() {
-  if (ui->rb12hr->isChecked()) TimeFormat = Format12;
-  if (ui->rb24hr->isChecked()) TimeFormat = Format24;
+  if (Shows12()) TimeFormat = Format12;
+  if (Shows24()) TimeFormat = Format24;
   ComputeRefresh(CityTable, CityCount, platform_.now(), TimeFormat, platform_.locale, refresh_);
   LocalOffset = refresh_.LocalOffset;
   for (int i = 0; i < refresh_.RowCount; ++i) {

@@ -14,6 +14,7 @@
 
 namespace Ui {
 class TForm1;
+class TForm1Menu;
 }
 class QTableWidgetItem;
 
@@ -42,9 +43,20 @@ class TForm1 : public TTrayIconForm {
   explicit TForm1(Platform platform, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  Ui::TForm1& Form() { return *ui; }
+  // The window's controls. The hidden window has none until it first shows
+  // (start-up writes into them before they exist); BuildWindow makes them
+  // now, with what was written.
+  Ui::TForm1& Form() {
+    BuildWindow();
+    return *ui;
+  }
+  void BuildWindow();
+  bool WindowBuilt() const { return ui != nullptr; }
+  // The context menu's items, made with the window object.
+  Ui::TForm1Menu& Menu() { return *menu_; }
   QTimer& Timer() { return Timer1; }
   QMenu* ContextMenu() const override;
+  void setVisible(bool visible) override;
 
   // Start-up and shutdown.
   void FormCreate();
@@ -92,7 +104,13 @@ class TForm1 : public TTrayIconForm {
   void changeEvent(QEvent* event) override;
 
  private:
+  struct Unbuilt;
+
   void BindEvents();
+  void BindWindowEvents();
+  bool Shows24() const;
+  bool Shows12() const;
+  void Choose(bool hour24);
   void SetCell(int column, int row, const QString& text);
   void SetMarkReading(int row, std::optional<bool> daylightSaving);
   void MoveTo(int left, int top);
@@ -100,6 +118,9 @@ class TForm1 : public TTrayIconForm {
   QRect ScreenRect() const;
 
   std::unique_ptr<Ui::TForm1> ui;
+  std::unique_ptr<Ui::TForm1Menu> menu_;
+  QMenu* PopupMenu1;
+  std::unique_ptr<Unbuilt> unbuilt_;  // what the controls get when they are made
   Platform platform_;
   QTimer Timer1;
   RefreshResult refresh_;

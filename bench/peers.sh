@@ -44,25 +44,32 @@ export GSETTINGS_BACKEND=keyfile
 gsettings set org.gnome.clocks world-clocks \
   "[{'location': <(uint32 2, <('London', 'EGWU', true, [(0.89971722940307675, -0.007272211034407213)], [(0.89884456477707964, -0.0020362232784242244)])>)>}]"
 
-# Start-up: the median of several cold-to-ready starts of each, one at a time.
-for name in kelvorane xclock gnome-clocks; do
-  case $name in
-    kelvorane) ready=kel_ready cmd=("$program") n=$runs ;;
-    xclock) ready=xclock_ready cmd=(xclock) n=$runs ;;
-    gnome-clocks) ready=clocks_ready cmd=(gnome-clocks) n=3 ;;
+# Start-up: the median of several cold-to-ready starts of each, one at a
+# time; Kelvorane's and xclock's take turns, so that what else the machine
+# does weighs on both alike.
+declare -A times
+start_one() {  # NAME LAST: one start; the program is ended again unless LAST
+  local ready cmd
+  case $1 in
+    kelvorane) ready=kel_ready cmd=("$program") ;;
+    xclock) ready=xclock_ready cmd=(xclock) ;;
+    gnome-clocks) ready=clocks_ready cmd=(gnome-clocks) ;;
   esac
-  times=()
-  for ((i = 0; i < n; i++)); do
-    start_timed "$name" "$ready" "${cmd[@]}"
-    times+=("$last_ms")
-    if ((i < n - 1)); then
-      kill "${pid[$name]}"
-      wait "${pid[$name]}" 2>/dev/null || true
-      sleep 0.3
-    fi
-  done
-  start[$name]=$(printf '%s\n' "${times[@]}" | median)
-  echo "start-up of $name, ms: ${times[*]}" >&2
+  start_timed "$1" "$ready" "${cmd[@]}"
+  times[$1]+="$last_ms "
+  if [ "$2" = no ]; then
+    kill "${pid[$1]}"
+    wait "${pid[$1]}" 2>/dev/null || true
+    sleep 0.3
+  fi
+}
+for ((i = 1; i <= runs; i++)); do
+  for name in kelvorane xclock; do start_one "$name" "$([ "$i" = "$runs" ] && echo yes || echo no)"; done
+done
+for i in 1 2 3; do start_one gnome-clocks "$([ "$i" = 3 ] && echo yes || echo no)"; done
+for name in kelvorane xclock gnome-clocks; do
+  start[$name]=$(printf '%s\n' ${times[$name]} | median)
+  echo "start-up of $name, ms: ${times[$name]}" >&2
 done
 pid[gnome-clocks]=$(pgrep -n -x gnome-clocks)
 
@@ -88,5 +95,5 @@ echo "(at rest Kelvorane is hidden, only its icon shows; CPU is user and system 
 awk -v gr="${rss[gnome-clocks]}" -v kr="${rss[kelvorane]}" -v gp="${pss[gnome-clocks]}" -v kp="${pss[kelvorane]}" \
   -v ks="${start[kelvorane]}" -v xs="${start[xclock]}" 'BEGIN {
     printf "memory, GNOME Clocks / Kelvorane:  RSS %.1f x, PSS %.1f x   (aim: at least 7)\n", gr / kr, gp / kp
-    printf "start-up, Kelvorane icon / xclock window:  %.2f   (aim: at most 1.0)\n", ks / xs
+    printf "start-up, Kelvorane icon / xclock window:  %.2f   (aim: at most 0.8)\n", ks / xs
   }'

@@ -244,12 +244,12 @@ TEST_F(Keyboard, OpenMenuIsInTheTree) {
   QAccessibleInterface* app = Accessible(qApp);
   auto menuChild = [&]() -> QAccessibleInterface* {
     for (int i = 0; i < app->childCount(); ++i) {
-      if (app->child(i) && app->child(i)->object() == ui().PopupMenu1) return app->child(i);
+      if (app->child(i) && app->child(i)->object() == form->ContextMenu()) return app->child(i);
     }
     return nullptr;
   };
   EXPECT_EQ(menuChild(), nullptr);
-  ui().PopupMenu1->popup(QPoint(100, 100));
+  form->ContextMenu()->popup(QPoint(100, 100));
   QAccessibleInterface* menu = menuChild();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
@@ -257,7 +257,7 @@ TEST_F(Keyboard, OpenMenuIsInTheTree) {
   QStringList items;
   for (int i = 0; i < menu->childCount(); ++i) items << menu->child(i)->text(QAccessible::Name);
   EXPECT_EQ(items, (QStringList{"Kelvorane", "Readme.txt", "About...", "Exit..."}));
-  ui().PopupMenu1->close();
+  form->ContextMenu()->close();
   EXPECT_EQ(menuChild(), nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include "systemtime.h"
 #include "tablefile.h"
 #include "ui_Main.h"
+#include "ui_MainMenu.h"
 #include "ui_about.h"
 
 namespace kel::test {
@@ -42,7 +43,7 @@ TEST_F(StartUp, FreshDirectory) {
   EXPECT_EQ(std::filesystem::file_size(dir.file("Kelvorane.tab")), 1980u);
   EXPECT_EQ(SettingsText(), SettingsWith("\"Version\"=\"1.2\"\n\"Hour24\"=dword:00000001\n"));
   EXPECT_EQ(tray.adds, 1);
-  EXPECT_EQ(tray.menu, f.Form().PopupMenu1) << "the menu goes to the tray with the icon";
+  EXPECT_EQ(tray.menu, f.ContextMenu()) << "the menu goes to the tray with the icon";
   EXPECT_EQ(tray.tip, "Kelvorane");
   EXPECT_FALSE(tray.iconWasNull);
   EXPECT_EQ(f.IconId(), 990);
@@ -196,6 +197,7 @@ TEST_F(Refresh, ShowFillsTimesAndTicks) {
 
 TEST_F(Refresh, ClockTicksOnlyWhileShown) {
   TForm1& f = Start();
+  f.BuildWindow();
   auto* clock = f.findChild<TRxClock*>("RxClock1");
   ASSERT_NE(clock, nullptr);
   EXPECT_FALSE(clock->IsTicking());
@@ -282,11 +284,11 @@ using Exit = AppTest;
 TEST_F(Exit, AsksAndClosesOnlyOnYes) {
   TForm1& f = Start();
   desktop.answer = false;
-  f.Form().Exit1->trigger();
+  f.Menu().Exit1->trigger();
   EXPECT_EQ(desktop.questions, QStringList{"Exit 'Kelvorane' and remove icon from system tray?"});
   EXPECT_EQ(tray.removes, 0);
   desktop.answer = true;
-  f.Form().Exit1->trigger();
+  f.Menu().Exit1->trigger();
   EXPECT_EQ(tray.removes, 1);
 }
 
@@ -389,7 +391,7 @@ TEST_F(About, NewDialogEachTime) {
       EXPECT_TRUE(box->Form().BitBtn1->isDefault());
       seen.emplace_back(w);
     });
-    f.Form().About1->trigger();
+    f.Menu().About1->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   ASSERT_EQ(seen.size(), 2u);
@@ -400,11 +402,11 @@ using Readme = AppTest;
 
 TEST_F(Readme, MissingOrStarted) {
   TForm1& f = Start();
-  f.Form().Readmetxt1->trigger();
+  f.Menu().Readmetxt1->trigger();
   EXPECT_EQ(desktop.messages, QStringList{"The file seems to be missing!"});
   EXPECT_TRUE(desktop.started.isEmpty());
   WriteBytes(dir.file("readme.txt"), {'h', 'i'});
-  f.Form().Readmetxt1->trigger();
+  f.Menu().Readmetxt1->trigger();
   EXPECT_EQ(desktop.started, QStringList{"xdg-open readme.txt"});
   EXPECT_EQ(desktop.messages.size(), 1);
 }

@@ -5,7 +5,8 @@
 # window's top at the screen's bottom edge when it is mapped, climbs in 24 px
 # steps at a fixed left and ends exactly at its resting place; each dismissal sinks in
 # 24 px steps and the window is unmapped only once its top is at or below the
-# edge. Prints how long the rises and the dismissals took.
+# edge, also after another program resized the hidden window. Prints how
+# long the rises and the dismissals took.
 # Usage: test_slide.sh PROGRAM XMOVES ARTEFACT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,6 +32,11 @@ for ((i = 1; i <= slides; i++)); do
   wait_for 5 window_at_rest || fail "slide $i: not at rest in its corner: $(main_window)"
   xdotool key Escape
   wait_for 5 main_window_hidden || fail "slide $i: Esc did not hide the window"
+  if ((i == 1)); then
+    # Another program resizes the hidden window: the window keeps its own size
+    # and its resting place.
+    xdotool windowsize "$(main_window | awk '{print $1}')" $((289 * scale)) $((172 * scale))
+  fi
 done
 sleep 0.2
 
