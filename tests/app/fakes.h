@@ -1,8 +1,16 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -60,6 +68,62 @@ class FakeDesktop : public Desktop {
   bool answer = false;
 };
 
+// Checks the next modal window or menu that opens, once its event loop runs,
+// and then closes it; one still open 5 s after it opened is closed as a
+// failure. So a failed expectation inside a modal or a menu, or one that
+// opens unexpected or late, fails the test instead of hanging it.
+class ModalWatch : public QObject {
+ public:
+  ModalWatch() {
+    qApp->installEventFilter(this);
+    deadline_.setSingleShot(true);
+    deadline_.setInterval(5000);
+    connect(&deadline_, &QTimer::timeout, this, &ModalWatch::CloseWhatIsOpen);
+  }
+  ~ModalWatch() override {
+    qApp->removeEventFilter(this);
+    if (!checks_.empty()) ADD_FAILURE() << checks_.size() << " expected modal window or menu never opened";
+  }
+  void Expect(std::function<void(QWidget*)> check) { checks_.push_back(std::move(check)); }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show && o->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(o);
+      if (w->isWindow() && (w->windowType() == Qt::Popup || w->isModal())) Opened(w);
+    }
+    return false;
+  }
+
+ private:
+  void Opened(QWidget* w) {
+    deadline_.start();
+    if (checks_.empty()) return;
+    QTimer::singleShot(0, this, [w = QPointer<QWidget>(w), check = std::move(checks_.front())] {
+      if (!w) {
+        ADD_FAILURE() << "closed before it was checked";
+        return;
+      }
+      check(w);
+      if (w) w->close();
+    });
+    checks_.pop_front();
+  }
+  void CloseWhatIsOpen() {
+    for (int i = 0; i < 10; ++i) {
+      QWidget* w = QApplication::activePopupWidget();
+      if (!w) w = QApplication::activeModalWidget();
+      if (!w) return;
+      ADD_FAILURE() << "left open: " << w->metaObject()->className() << " \"" << w->windowTitle().toStdString() << '"';
+      w->close();
+      w->hide();
+    }
+  }
+
+  std::deque<std::function<void(QWidget*)>> checks_;
+  QTimer deadline_;
+};
+
 // A fresh program state in a temporary current directory with its own
 // configuration directory, a fixed clock and a fixed screen.
 class AppTest : public testing::Test {
@@ -95,6 +159,7 @@ class AppTest : public testing::Test {
   }
 
   TempDir dir;
+  ModalWatch modals;
   FakeTray tray;
   FakeDesktop desktop;
   TDateTime now = EncodeDateTime(2026, 12, 22, 9, 0, 30);  // Tuesday 09:00:30

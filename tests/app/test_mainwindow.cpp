@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 #include "about.h"
 #include "fakes.h"
@@ -22,17 +21,6 @@ namespace {
 
 QStringList Row(TForm1& f, int row) {
   return {f.Cell(0, row), f.Cell(1, row), f.Cell(2, row), f.Cell(3, row)};
-}
-
-// Runs f while a modal window or popup is open, then closes it with check.
-template <typename Check>
-void WhenModalOpens(Check check) {
-  QTimer::singleShot(0, [check] {
-    QWidget* w = QApplication::activePopupWidget();
-    if (!w) w = QApplication::activeModalWidget();
-    check(w);
-    if (w) w->close();
-  });
 }
 
 using StartUp = AppTest;
@@ -357,7 +345,7 @@ TEST_F(Tray, RightPressOpensTheMenuWhereTheTraySays) {
   TForm1& f = Start();
   QStringList items;
   QPoint openedAt;
-  WhenModalOpens([&](QWidget* w) {
+  modals.Expect([&](QWidget* w) {
     auto* menu = qobject_cast<QMenu*>(w);
     ASSERT_NE(menu, nullptr);
     for (QAction* a : menu->actions()) items << a->text();
@@ -381,7 +369,7 @@ TEST_F(About, NewDialogEachTime) {
   TForm1& f = Start();
   std::vector<QPointer<QWidget>> seen;
   for (int i = 0; i < 2; ++i) {
-    WhenModalOpens([&](QWidget* w) {
+    modals.Expect([&](QWidget* w) {
       auto* box = dynamic_cast<TAboutBox*>(w);
       ASSERT_NE(box, nullptr);
       EXPECT_EQ(box->windowTitle(), "About...");

@@ -24,14 +24,16 @@ namespace kel::test {
 
 // Files for the tests: scratch directories, raw bytes, records on disk.
 
-// A fresh directory per test, removed afterwards.
+// A fresh directory per test, removed afterwards. Its path is the canonical
+// one, which the program reports as its current directory, however TMPDIR
+// names it (a link, "..").
 class TempDir {
  public:
   TempDir() {
     std::random_device random;
     for (int tries = 0; path_.empty(); ++tries) {
       auto p = std::filesystem::temp_directory_path() / ("kelvorane-test-" + std::to_string(random()));
-      if (std::filesystem::create_directory(p)) path_ = p;
+      if (std::filesystem::create_directory(p)) path_ = std::filesystem::canonical(p);
       if (tries == 100) throw std::runtime_error("no scratch directory");
     }
   }

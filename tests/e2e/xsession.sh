@@ -38,7 +38,9 @@ edge_y=$((primary_y + primary_h))
 # outside the script does the same when the script ends without it (killed,
 # even by SIGKILL or a test runner's timeout).
 session_begin() {
-  work=$(mktemp -d)
+  # The canonical path, which the program reports as its current directory.
+  work=$(mktemp -d) || return 1
+  work=$(cd "$work" && pwd -P) || return 1
   export KEL_SESSION=$work HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
     XDG_DATA_HOME="$work/home/.local/share" XDG_STATE_HOME="$work/home/.local/state" \
     XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/xdg-runtime"
