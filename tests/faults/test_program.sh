@@ -105,9 +105,11 @@ if ls /usr/lib/*/qt6/plugins/platforms/libqwayland* >/dev/null 2>&1; then
 else
   expect_refusal "cannot connect to a graphical desktop (Qt's Wayland support is not installed and DISPLAY is not set)" \
     -u DISPLAY QT_QPA_PLATFORM=wayland
-  # With an X server it runs through it instead.
+  # With an X server it runs through it instead. The program's first look at
+  # the display is the server's only client: without -noreset the server
+  # resets when it goes, and refuses the program's next connection now and then.
   mkfifo "$work/displayfd"
-  Xvfb -displayfd 7 -screen 0 1024x768x24 -nolisten tcp 7>"$work/displayfd" >/dev/null 2>&1 &
+  Xvfb -displayfd 7 -screen 0 1024x768x24 -nolisten tcp -noreset 7>"$work/displayfd" >/dev/null 2>&1 &
   session_pids+=($!)
   read -r number <"$work/displayfd"
   start env QT_QPA_PLATFORM=wayland DISPLAY=":$number"
