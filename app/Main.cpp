@@ -264,9 +264,15 @@ void TForm1::closeEvent(QCloseEvent* event) {
   QCoreApplication::quit();
 }
 
+// What a showing needs of the window system is open only while the window
+// shows.
 void TForm1::setVisible(bool visible) {
   if (visible) BuildWindow();
   TTrayIconForm::setVisible(visible);
+  if (!visible) {
+    pressesElsewhere_.reset();
+    frames_.reset();
+  }
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) { PopupMenu1->exec(event->globalPos()); }
@@ -318,7 +324,7 @@ void TForm1::MoveTo(int left, int top) {
   move(left, top);
   if (!isVisible()) return;
   backingStore()->flush(QRegion(rect()), windowHandle());
-  platform_.windows.WaitForFrame(this);
+  if (frames_) frames_->Wait();
 }
 
 // The corner of the primary screen (its origin counts) where the window rests,
@@ -340,7 +346,9 @@ void TForm1::SlideIn() {
   if (!isVisible()) platform_.windows.KeepOffTaskbar(this);
   show();
   repaint();  // once; each step shows what this painted
+  if (!frames_) frames_ = platform_.windows.FollowFrames(this);
   BringToForeground();
+  platform_.windows.TakeFocus(this);
   ui->StringGrid1->setFocus(Qt::ActiveWindowFocusReason);  // first in the Tab order
   if (!pressesElsewhere_) {
     pressesElsewhere_ = platform_.windows.WatchPressesElsewhere([this](unsigned long w) { Guarded([this, w] { PressedElsewhere(w); }); });

@@ -16,13 +16,12 @@ rises=${RISES:-20}
 source "$here/../tests/e2e/xsession.sh"
 source "$here/measure.sh"
 
-work=$(mktemp -d)
+session_begin
 pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; stop_session; rm -rf "$work"' EXIT
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; session_end' EXIT
 start_session "$work"
 xserver=${session_pids[0]}
-mkdir -p "$work/run" "$work/home"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
+mkdir -p "$work/run"
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 # A program's windows of class CLASS: id width height x y map-state.

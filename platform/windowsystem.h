@@ -26,11 +26,23 @@ class WindowSystem {
   // the frame margins Qt knows count.
   virtual void CentreOnScreen(QWidget* window) = 0;
 
-  // Waits until the display has shown what was drawn so far: its next frame
-  // after the window system carried out the requests made until now, 50 ms
-  // at most; where frames cannot be followed, only until the requests are
-  // carried out.
-  virtual void WaitForFrame(QWidget* window) = 0;
+  // Gives the keyboard to a window of the program's own that the window
+  // manager does not manage, as soon as it is mapped, without waiting for the
+  // event loop to hear of the map.
+  virtual void TakeFocus(QWidget* window) = 0;
+
+  // The display's frames, for one showing of a window: what following them
+  // needs of the window system is open while the object lives.
+  class FrameWait {
+   public:
+    virtual ~FrameWait() = default;
+    // Returns once the display has shown what was drawn so far: its next
+    // frame after the window system carried out the requests made until now,
+    // 50 ms at most; where frames cannot be followed, once the requests are
+    // carried out. No event is handled meanwhile.
+    virtual void Wait() = 0;
+  };
+  virtual std::unique_ptr<FrameWait> FollowFrames(QWidget* window) = 0;
 
   // Calls pressed(window) for each mouse button press that lands neither on
   // one of the program's own windows nor on a panel (where notification

@@ -1,6 +1,7 @@
 // The window system on Windows: what Qt does for the windows is all there is
 // so far.
-#include <QGuiApplication>
+#include <dwmapi.h>
+
 #include <QWidget>
 #include <QWindow>
 
@@ -16,9 +17,18 @@ class Win32WindowSystem final : public WindowSystem {
   void CentreOnScreen(QWidget* window) override {
     CentreFrameOnScreen(window, window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins());
   }
-  void WaitForFrame(QWidget*) override { QGuiApplication::sync(); }
+  // A move is carried out when the call returns; the desktop's compositor
+  // shows it at its next frame.
+  std::unique_ptr<FrameWait> FollowFrames(QWidget*) override {
+    struct Composition final : FrameWait {
+      void Wait() override { DwmFlush(); }
+    };
+    return std::make_unique<Composition>();
+  }
   std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long)>) override { return nullptr; }
   void AskToActivate(unsigned long) override {}
+  // Qt's activation is carried out at once.
+  void TakeFocus(QWidget*) override {}
 };
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <poll.h>
 #include <xcb/present.h>
 
-#include <QGuiApplication>
 #include <QWidget>
 #include <chrono>
 
@@ -10,25 +9,40 @@
 namespace kel {
 namespace {
 
-// The display's frame counter, asked on a connection of its own so that the
-// answers do not go through Qt's event queue: a notification is asked for at
-// the next frame, and waited for.
-class FrameClock {
+// What Qt asked of the X server so far, sent and carried out: a round trip on
+// Qt's connection, whose reply comes to this call and whose events stay in
+// Qt's queue for its event loop.
+void CarriedOut(xcb_connection_t* qt) {
+  xcb_flush(qt);
+  Own(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+}
+
+// The display's frame counter, asked on a connection of its own, open for
+// one showing, so that the answers do not go through Qt's event queue: a
+// notification is asked for at the next frame, and waited for. Without the
+// Present extension, only the round trip.
+class FrameClock final : public WindowSystem::FrameWait {
  public:
-  static FrameClock* Get() {
-    static const std::unique_ptr<FrameClock> clock = Make();
-    return clock.get();
+  FrameClock(xcb_connection_t* qt, xcb_window_t window) : qt_(qt), window_(window) {
+    display_ = X11Display::Open();
+    if (!display_) return;
+    xcb_connection_t* c = display_->Connection();
+    const xcb_query_extension_reply_t* present = xcb_get_extension_data(c, &xcb_present_id);
+    if (!present || !present->present) {
+      display_.reset();
+      return;
+    }
+    opcode_ = present->major_opcode;
+    xcb_present_select_input(c, xcb_generate_id(c), window_, XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
   }
 
-  void Wait(xcb_window_t window) {
+  void Wait() override {
+    CarriedOut(qt_);
+    if (!display_) return;
     xcb_connection_t* c = display_->Connection();
-    if (window != selected_) {
-      xcb_present_select_input(c, xcb_generate_id(c), window, XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
-      selected_ = window;
-    }
     const std::uint32_t serial = ++serial_;
     // The next frame: target 0 is past, so the first count that divides by 1.
-    xcb_present_notify_msc(c, window, serial, 0, 1, 0);
+    xcb_present_notify_msc(c, window_, serial, 0, 1, 0);
     xcb_flush(c);
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(50);
@@ -48,29 +62,25 @@ class FrameClock {
   }
 
  private:
-  FrameClock(std::unique_ptr<X11Display> display, std::uint8_t opcode) : display_(std::move(display)), opcode_(opcode) {}
-
-  static std::unique_ptr<FrameClock> Make() {
-    std::unique_ptr<X11Display> display = X11Display::Open();
-    if (!display) return nullptr;
-    const xcb_query_extension_reply_t* present = xcb_get_extension_data(display->Connection(), &xcb_present_id);
-    if (!present || !present->present) return nullptr;
-    const std::uint8_t opcode = present->major_opcode;
-    return std::unique_ptr<FrameClock>(new FrameClock(std::move(display), opcode));
-  }
-
+  xcb_connection_t* qt_;
+  xcb_window_t window_;
   std::unique_ptr<X11Display> display_;
-  std::uint8_t opcode_;
-  xcb_window_t selected_ = XCB_NONE;
+  std::uint8_t opcode_ = 0;
   std::uint32_t serial_ = 0;
+};
+
+// Off X11 (the offscreen platform of the tests) there is nothing to wait for.
+class NoFrames final : public WindowSystem::FrameWait {
+ public:
+  void Wait() override {}
 };
 
 }  // namespace
 
-void WaitForFrame(QWidget* window) {
-  QGuiApplication::sync();
-  if (!QtEwmh()) return;
-  if (FrameClock* clock = FrameClock::Get()) clock->Wait(static_cast<xcb_window_t>(window->winId()));
+std::unique_ptr<WindowSystem::FrameWait> FollowFrames(QWidget* window) {
+  xcb_ewmh_connection_t* qt = QtEwmh();
+  if (!qt) return std::make_unique<NoFrames>();
+  return std::make_unique<FrameClock>(qt->connection, static_cast<xcb_window_t>(window->winId()));
 }
 
 }  // namespace kel

@@ -9,11 +9,12 @@ class X11WindowSystem final : public WindowSystem {
  public:
   void KeepOffTaskbar(QWidget* window) override { kel::KeepOffTaskbar(window); }
   void CentreOnScreen(QWidget* window) override { kel::CentreOnScreen(window); }
-  void WaitForFrame(QWidget* window) override { kel::WaitForFrame(window); }
+  std::unique_ptr<FrameWait> FollowFrames(QWidget* window) override { return kel::FollowFrames(window); }
   std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long)> pressed) override {
     return kel::WatchPressesElsewhere(std::move(pressed));
   }
   void AskToActivate(unsigned long window) override { kel::AskToActivate(window); }
+  void TakeFocus(QWidget* window) override { kel::TakeFocus(window); }
 };
 
 }  // namespace

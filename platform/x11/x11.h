@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+#include "windowsystem.h"
+
 class QWidget;
 
 namespace kel {
@@ -68,9 +70,10 @@ std::optional<QMargins> RequestedFrameExtents(xcb_window_t window);
 // The window system's part for the windows on X11.
 void KeepOffTaskbar(QWidget* window);
 void CentreOnScreen(QWidget* window);
-void WaitForFrame(QWidget* window);
+std::unique_ptr<WindowSystem::FrameWait> FollowFrames(QWidget* window);
 std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long window)> pressed);
 void AskToActivate(unsigned long window);
+void TakeFocus(QWidget* window);
 
 // Follows whether an XEmbed notification area (system tray) runs on the
 // display's screen: changed() is called each time one starts or goes.

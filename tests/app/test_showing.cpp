@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "fakes.h"
 #include "ui_Main.h"
@@ -11,7 +12,38 @@
 namespace kel::test {
 namespace {
 
-using Showing = AppTest;
+// Frames that pass as the slide waits for them, counted, and what else the
+// window system does for a showing, open or not.
+class FakeWindows : public WindowSystem {
+ public:
+  struct Frames : FrameWait {
+    explicit Frames(FakeWindows& w) : windows(w) { ++windows.open; }
+    ~Frames() override { --windows.open; }
+    void Wait() override { ++windows.waits; }
+    FakeWindows& windows;
+  };
+  void KeepOffTaskbar(QWidget*) override {}
+  void CentreOnScreen(QWidget*) override {}
+  std::unique_ptr<FrameWait> FollowFrames(QWidget*) override { return std::make_unique<Frames>(*this); }
+  std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long)>) override {
+    ++presses;
+    return std::make_unique<QObject>();
+  }
+  void AskToActivate(unsigned long) override {}
+  void TakeFocus(QWidget*) override {}
+
+  int open = 0, waits = 0, presses = 0;
+};
+
+class Showing : public AppTest {
+ protected:
+  TForm1& StartWithFakeWindows() {
+    form = std::make_unique<TForm1>(
+        Platform{tray, desktop, [this] { return now; }, EnglishLocale(), [this] { return screen; }, windows});
+    return *form;
+  }
+  FakeWindows windows;
+};
 
 // Start-up writes titles, names and the stored 12/24 choice (which refreshes
 // the times) before the controls exist; the first showing makes them with
@@ -41,6 +73,33 @@ TEST_F(Showing, HiddenWindowIsMadeAtItsFirstShowingWithWhatStartUpWrote) {
   Start();  // a second run that never shows
   Stop();
   EXPECT_EQ(SettingsText(), SettingsWith("\"Hour24\"=dword:00000000\n"));
+}
+
+// Each step waits for the display's frame, and nothing else runs meanwhile:
+// a timer due at once and a queued call wait until the slide is over. The
+// frames are followed only while the window shows.
+TEST_F(Showing, NoEventRunsInsideASlide) {
+  TForm1& f = StartWithFakeWindows();
+  bool ran = false;
+  auto due = [&ran] {
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+  };
+  due();
+  f.SlideIn();
+  EXPECT_FALSE(ran) << "the event loop ran inside the rise";
+  EXPECT_GE(windows.waits, (768 - 391) / 24);
+  EXPECT_EQ(windows.open, 1);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(ran);
+
+  ran = false;
+  due();
+  f.AppDeactivate();
+  EXPECT_FALSE(ran) << "the event loop ran inside the dismissal";
+  EXPECT_EQ(windows.open, 0);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace
