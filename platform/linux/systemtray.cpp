@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "chosen.h"
 #include "desktop.h"
 #include "statusnotifieritem.h"
 #include "traychoice.h"
@@ -111,9 +112,10 @@ class SystemTray final : public TrayService, private NotificationAreas {
   }
 
   // From the event loop: a receiver may remove the icon, and with it what is
-  // reporting the press.
+  // reporting the press. Not while a box or menu of the program's is open:
+  // the menu the press opens could start a second box.
   void Report(TrayButton button, QPoint at, TrayMouse what = TrayMouse::Press) {
-    QMetaObject::invokeMethod(this, [this, button, what, at] { emit Mouse(button, what, at); }, Qt::QueuedConnection);
+    RunChosen(this, [this, button, what, at] { emit Mouse(button, what, at); });
   }
 
   Desktop& desktop_;

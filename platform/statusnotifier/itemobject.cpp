@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QtEndian>
 
+#include "chosen.h"
 #include "menuobject.h"
 #include "statusnotifieritem.h"
 
@@ -29,11 +30,11 @@ SniPixmaps Pixmaps(const QIcon& icon) {
 }
 
 // Where a host's screen coordinates are in the program's own (they differ
-// when the program is drawn scaled).
+// when the program is drawn scaled), on a screen whatever the host said.
 QPoint FromScreenPixels(int x, int y) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
-  return QPoint(qRound(x / ratio), qRound(y / ratio));
+  return OntoScreens(QPoint(qRound(x / ratio), qRound(y / ratio)));
 }
 
 }  // namespace

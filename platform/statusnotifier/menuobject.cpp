@@ -1,6 +1,10 @@
 #include "menuobject.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QGuiApplication>
+
+#include "chosen.h"
 
 namespace kel {
 namespace {
@@ -33,6 +37,7 @@ void SniMenuObject::Set(QMenu* menu) {
 QString SniMenuObject::TextDirection() const { return QGuiApplication::isRightToLeft() ? "rtl" : "ltr"; }
 
 uint SniMenuObject::GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames, DBusMenuLayout& layout) {
+  if (!Known(parentId)) RefuseUnknown(parentId);
   layout = {parentId, Properties(parentId, propertyNames), {}};
   if (parentId == 0 && recursionDepth != 0 && menu_) {
     for (int id = 1; id <= menu_->actions().size(); ++id) layout.children << DBusMenuLayout{id, Properties(id, propertyNames), {}};
@@ -48,22 +53,36 @@ DBusMenuItems SniMenuObject::GetGroupProperties(const QList<int>& ids, const QSt
   return out;
 }
 
-QDBusVariant SniMenuObject::GetProperty(int id, const QString& name) { return QDBusVariant(Properties(id, {name}).value(name)); }
+QDBusVariant SniMenuObject::GetProperty(int id, const QString& name) {
+  const QVariantMap found = Properties(id, {name});
+  if (!Known(id) || !found.contains(name)) {
+    RefuseUnknown(id, name);
+    return QDBusVariant(QVariant(0));
+  }
+  return QDBusVariant(found.value(name));
+}
 
+// Chosen from the event loop, once: the call is answered at once, the window
+// the entry opens runs its own loop, and what comes while it is open is
+// dropped (RunChosen).
 void SniMenuObject::Event(int id, const QString& eventId, const QDBusVariant&, uint) {
+  if (!Known(id)) {
+    RefuseUnknown(id);
+    return;
+  }
   if (eventId != "clicked") return;
-  // Chosen from the event loop: the call is answered at once, and the
-  // window the entry opens runs its own loop.
-  if (QAction* action = Action(id)) QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+  if (QAction* action = Action(id)) RunChosen(this, [action = QPointer<QAction>(action)] {
+      if (action) action->trigger();
+    });
 }
 
 QList<int> SniMenuObject::EventGroup(const DBusMenuEvents& events) {
   QList<int> unknown;
   for (const DBusMenuEvent& e : events) {
-    if (Known(e.id)) {
-      Event(e.id, e.eventId, e.data, e.timestamp);
-    } else {
+    if (!Known(e.id)) {
       unknown << e.id;
+    } else if (e.eventId == "clicked") {
+      Event(e.id, e.eventId, e.data, e.timestamp);
     }
   }
   return unknown;
@@ -74,6 +93,13 @@ QList<int> SniMenuObject::AboutToShowGroup(const QList<int>& ids, QList<int>& id
     if (!Known(id)) idErrors << id;
   }
   return {};
+}
+
+void SniMenuObject::RefuseUnknown(int id, const QString& what) {
+  if (!calledFromDBus()) return;
+  setDelayedReply(true);
+  const QString text = what.isEmpty() ? QString("No menu entry %1").arg(id) : QString("No property '%1' of menu entry %2").arg(what).arg(id);
+  connection().send(message().createErrorReply(QDBusError::InvalidArgs, text));
 }
 
 QAction* SniMenuObject::Action(int id) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QDBusContext>
 #include <QDBusVariant>
 #include <QMenu>
 #include <QObject>
@@ -12,7 +13,7 @@ namespace kel {
 
 // com.canonical.dbusmenu at /MenuBar: the entries of the icon's menu, one
 // level deep; entry n is the menu's nth action, 0 the menu itself.
-class SniMenuObject : public QObject {
+class SniMenuObject : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
   Q_PROPERTY(uint Version READ Version)
@@ -48,6 +49,8 @@ class SniMenuObject : public QObject {
   QAction* Action(int id) const;
   bool Known(int id) const { return id == 0 || Action(id); }
   QVariantMap Properties(int id, const QStringList& wanted) const;
+  // Answers the call being handled with an error about an unknown entry.
+  void RefuseUnknown(int id, const QString& what = {});
 
   QPointer<QMenu> menu_;
   uint revision_ = 1;

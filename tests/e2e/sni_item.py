@@ -4,6 +4,8 @@
   sni_item.py props          Title, ToolTip title and Menu path of the item, a line each
   sni_item.py labels         the labels of the exported menu, a line each
   sni_item.py click LABEL    sends "clicked" for that menu item, as a host does when it is chosen
+  sni_item.py clicks LABEL N one EventGroup carrying N "clicked" events for that menu item
+  sni_item.py get ID NAME    GetProperty of menu entry ID: the value, or the error's name
   sni_item.py activate X Y   a primary click on the icon at X, Y
   sni_item.py menu X Y       asks for the icon's menu at X, Y, as a host that draws no menu does
 
@@ -73,6 +75,17 @@ def main():
         msg.set_flags(Gio.DBusMessageFlags.NO_REPLY_EXPECTED)
         conn.send_message(msg, Gio.DBusSendMessageFlags.NONE)
         conn.flush_sync(None)
+    elif what == "clicks":
+        menu, items = layout(conn, where)
+        ids = [i for i, label in items if label == sys.argv[2]]
+        events = [(ids[0], "clicked", GLib.Variant("i", 0), 0)] * int(sys.argv[3])
+        call(conn, where[0], menu, MENU, "EventGroup", GLib.Variant("(a(isvu))", (events,)), reply="(ai)")
+    elif what == "get":
+        menu = prop(conn, where, "Menu")
+        try:
+            print(call(conn, where[0], menu, MENU, "GetProperty", GLib.Variant("(is)", (int(sys.argv[2]), sys.argv[3]))).unpack()[0])
+        except GLib.Error as e:
+            print(Gio.DBusError.get_remote_error(e))
     elif what == "activate":
         call(conn, where[0], where[1], ITEM, "Activate", GLib.Variant("(ii)", (int(sys.argv[2]), int(sys.argv[3]))),
              reply=None)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program in a real X session when things go wrong around it: a
 # table file that cannot be read at start-up, a second signal while a shutdown
-# error box is open, and an X server that dies under it.
+# error box is open, an X server that dies under it, and another program on
+# the session bus calling the item's menu as no host would.
 # Usage: test_hostile.sh PROGRAM ARTEFACT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -123,5 +124,61 @@ wait "$launcher" 2>/dev/null || true
 kel_pid= launcher=
 grep -q '^"Hour24"=dword:00000000$' "$settings" || fail "12hr lost with the display"
 passed=$((passed + 1))
+
+stop_session
+
+KEL_TRAY=sni start_session "$work"
+(cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &
+kel_pid=$!
+wait_for 15 item_registered || fail "no item registered with the watcher"
+about_count() { xdotool search --onlyvisible --name '^About\.\.\.$' 2>/dev/null | wc -l; }
+confirm_boxes() { xdotool search --onlyvisible --name '^Confirm$' 2>/dev/null; }
+
+step "one EventGroup of 500 clicks on About... opens one box, and nothing after it"
+sni_item clicks "About..." 500
+wait_for 5 about_open || fail "no about box"
+sleep 1
+[ "$(about_count)" = 1 ] || fail "$(about_count) about boxes"
+about_box_works "the about box went"
+sleep 1
+[ "$(about_count)" = 0 ] || fail "another about box came after the first"
+passed=$((passed + 1))
+
+step "Exit... chosen twice: one Confirm box, and No keeps the program"
+sni_item click "Exit..."
+sni_item click "Exit..."
+wait_for 5 confirm_boxes || fail "no Confirm box"
+sleep 1
+[ "$(confirm_boxes | wc -l)" = 1 ] || fail "$(confirm_boxes | wc -l) Confirm boxes"
+xdotool windowactivate --sync "$(confirm_boxes | head -1)" 2>/dev/null || true
+xdotool key Escape
+wait_for 5 sh -c '! xdotool search --onlyvisible --name "^Confirm\$"' || fail "the Confirm box stayed"
+sleep 1
+kill -0 "$kel_pid" 2>/dev/null || fail "No ended the program"
+[ -z "$(confirm_boxes)" ] || fail "a second Confirm box came"
+passed=$((passed + 1))
+
+step "GetProperty of an unknown entry or property is answered at once with an error"
+for case in "1 label|Kelvorane" "99 label|org.freedesktop.DBus.Error.InvalidArgs" \
+  "1 no-such-property|org.freedesktop.DBus.Error.InvalidArgs"; do
+  answer=$(timeout 3 /usr/bin/python3 "$here/sni_item.py" get ${case%%|*}) || fail "GetProperty ${case%%|*} was not answered"
+  [ "$answer" = "${case##*|}" ] || fail "GetProperty ${case%%|*}: $answer"
+done
+passed=$((passed + 1))
+
+step "a menu asked for anywhere, INT_MIN and INT_MAX included, opens on the screen"
+menu_on_screen() {
+  program_windows | awk -v sw="$screen_w" -v sh="$screen_h" '$6 == "IsViewable" && $2 > 64 && $2 < 265 &&
+    $4 >= 0 && $5 >= 0 && $4 + $2 <= sw && $5 + $3 <= sh {f=1} END {exit !f}'
+}
+menu_gone() { ! program_windows | awk '$6 == "IsViewable" && $2 > 64 && $2 < 265 {f=1} END {exit !f}'; }
+for place in "-2147483648 2147483647" "2147483647 -2147483648" "-5000 300" "5000 5000"; do
+  sni_item menu $place
+  wait_for 5 menu_on_screen || fail "no menu on the screen for $place: $(program_windows)"
+  xdotool key Escape
+  wait_for 5 menu_gone || fail "the menu stayed"
+done
+passed=$((passed + 1))
+end_program
 
 echo "$passed passed, 0 failed"
