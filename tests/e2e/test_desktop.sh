@@ -81,6 +81,11 @@ start_other_program
 show_window
 click_other_program
 
+step "activating another program by the keyboard hides it too"
+sleep 0.5  # see activate_other_program
+show_window
+activate_other_program
+
 step "a click on the bare desktop hides it too"
 show_window
 xdotool mousemove 600 200 click 1

@@ -38,6 +38,12 @@ sni_item activate 1000 750
 wait_for 5 window_at_rest || fail "window not at rest in its corner: $(main_window)"
 click_other_program
 
+step "activating another program by the keyboard hides it too"
+sleep 0.5  # see activate_other_program
+sni_item activate 1000 750
+wait_for 5 window_at_rest || fail "window not at rest in its corner: $(main_window)"
+activate_other_program
+
 step "choosing About... from the exported menu opens the about box"
 sni_item click "About..."
 about_box_works "no about box"

@@ -464,6 +464,7 @@ start_other_program() {
   xdotool search --onlyvisible --class xlogo windowactivate 2>/dev/null || true
   wait_for 5 xlogo_focused || fail "xlogo did not get the focus"
 }
+window_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($(main_window | cut -d' ' -f1)))" ]; }
 xlogo_focused() { xdotool getwindowfocus getwindowname | grep -qi xlogo; }
 
 # A click on that program hides the window and leaves that program the focus.
@@ -471,6 +472,20 @@ click_other_program() {
   xdotool mousemove 200 200 click 1
   wait_for 5 main_window_hidden || fail "a click on another program did not hide the window"
   wait_for 5 xlogo_focused || fail "the focus is not with the program clicked on: $(xdotool getwindowfocus getwindowname 2>&1)"
+}
+
+# Another program activated without a click, as a keyboard switch does (the
+# window manager's Alt+Tab, or _NET_ACTIVE_WINDOW from another client): only
+# the program's deactivation can hide the window then, no press is seen.
+# Call it on a window shown at least 0.5 s after it was last hidden: Qt takes
+# a focus loss followed within 0.4 s by a gain for no change at all, and the
+# program then never hears that this showing had the focus (and so ignores
+# its loss).
+activate_other_program() {
+  wait_for 5 window_focused || fail "the window did not take the keyboard: $(xdotool getwindowfocus getwindowname 2>&1)"
+  xdotool search --onlyvisible --class xlogo windowactivate 2>/dev/null || true
+  wait_for 5 main_window_hidden || fail "activating another program did not hide the window (the focus is with $(xdotool getwindowfocus getwindowname 2>&1))"
+  wait_for 5 xlogo_focused || fail "the focus is not with the program activated: $(xdotool getwindowfocus getwindowname 2>&1)"
 }
 
 # The window stays above others and off the taskbar and the pager.
