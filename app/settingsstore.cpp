@@ -347,6 +347,16 @@ void TRegistry::File::Put(const std::string& keyPath, const std::string& name, c
   Reparse();
 }
 
+namespace {
+std::string& DefaultPlace() {
+  static std::string place;
+  return place;
+}
+}  // namespace
+
+void SetDefaultSettingsPlace(std::string place) { DefaultPlace() = std::move(place); }
+const std::string& DefaultSettingsPlace() { return DefaultPlace(); }
+
 // --- the text format ---
 
 std::vector<TRegistry::Key> TRegistry::Parse(const std::string& text) {

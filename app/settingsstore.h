@@ -48,6 +48,11 @@ std::string SettingsFilePath();
 // The same from the given sources (any may be null); empty when none serves.
 std::string SettingsFilePathFor(const char* configHome, const char* home, const char* accountHome);
 
+// Where a TRegistry made without a place keeps the key from now on (empty:
+// where the system keeps it, as above); for tests, which keep their own.
+void SetDefaultSettingsPlace(std::string place);
+const std::string& DefaultSettingsPlace();
+
 // A settings file of more than this many bytes is not read (nor written).
 inline constexpr std::size_t SettingsFileMax = std::size_t{16} << 20;
 

@@ -58,7 +58,9 @@ struct TRegistry::Store {
   std::string open;  // full path of the open key, empty when none
 };
 
-TRegistry::TRegistry(std::string place) : store_(std::make_unique<Store>()) { store_->path = std::move(place); }
+TRegistry::TRegistry(std::string place) : store_(std::make_unique<Store>()) {
+  store_->path = place.empty() ? DefaultSettingsPlace() : std::move(place);
+}
 TRegistry::~TRegistry() = default;
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {

@@ -77,6 +77,7 @@ struct TRegistry::Store {
 };
 
 TRegistry::TRegistry(std::string place) : store_(std::make_unique<Store>()) {
+  if (place.empty()) place = DefaultSettingsPlace();
   if (place.empty()) {
     store_->user = {HKEY_CURRENT_USER, L""};
     store_->machine = {HKEY_LOCAL_MACHINE, L""};

@@ -16,6 +16,7 @@
 
 #include "Main.h"
 #include "desktop.h"
+#include "settingsstore.h"
 #include "testfiles.h"
 #include "trayservice.h"
 
@@ -24,6 +25,35 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join("|").toStdString() << ']'; }
 
 namespace kel::test {
+
+#ifdef _WIN32
+// A key of the test's own under HKEY_CURRENT_USER for the settings, and its
+// removal.
+std::string OwnRegistryPlace();
+void DropRegistryPlace(const std::string& place);
+#endif
+
+// The 12/24 choice as the settings store holds it; -1 when there is no key.
+inline int StoredHour24() {
+  TRegistry reg;
+  return reg.OpenKey(SettingsKey, false) ? reg.ReadInteger("Hour24") : -1;
+}
+
+inline void StoreHour24(int value) {
+  TRegistry reg;
+  reg.OpenKey(SettingsKey, true);
+  reg.WriteInteger("Hour24", value);
+}
+
+// Tests that look at the settings file itself, which Windows does not have.
+#ifdef _WIN32
+#define SKIP_WITHOUT_SETTINGS_FILE() \
+  GTEST_SKIP() << "the settings are in the registry on Windows (settings_tests cover the key)"
+#else
+#define SKIP_WITHOUT_SETTINGS_FILE() \
+  do {                               \
+  } while (0)
+#endif
 
 class FakeTray : public TrayService {
  public:
@@ -130,12 +160,20 @@ class AppTest : public testing::Test {
  protected:
   AppTest() : oldCwd_(std::filesystem::current_path()) {
     std::filesystem::current_path(dir.path());
+#ifdef _WIN32
+    SetDefaultSettingsPlace(OwnRegistryPlace());
+#else
     setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+#endif
     ResetProcessState();
   }
   ~AppTest() override {
     form.reset();
     std::filesystem::current_path(oldCwd_);
+#ifdef _WIN32
+    DropRegistryPlace(DefaultSettingsPlace());
+    SetDefaultSettingsPlace({});
+#endif
   }
 
   Platform FakePlatform() {
@@ -149,6 +187,14 @@ class AppTest : public testing::Test {
   void Stop() { form.reset(); }
 
   std::string SettingsFile() const { return dir.file("config/Quobble/Kelvorane.reg"); }
+  // Removes the stored settings, so that any later write shows.
+  void ForgetStoredSettings() {
+#ifdef _WIN32
+    DropRegistryPlace(DefaultSettingsPlace());
+#else
+    std::filesystem::remove(SettingsFile());
+#endif
+  }
   std::string SettingsText() const {
     const auto bytes = ReadBytes(SettingsFile());
     return {bytes.begin(), bytes.end()};

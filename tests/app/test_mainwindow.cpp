@@ -29,7 +29,10 @@ TEST_F(StartUp, FreshDirectory) {
   TForm1& f = Start();
   EXPECT_TRUE(desktop.errors.isEmpty()) << desktop.errors.join('\n').toStdString();
   EXPECT_EQ(std::filesystem::file_size(dir.file("Kelvorane.tab")), 1980u);
+  EXPECT_EQ(StoredHour24(), 1);
+#ifndef _WIN32
   EXPECT_EQ(SettingsText(), SettingsWith("\"Version\"=\"1.2\"\n\"Hour24\"=dword:00000001\n"));
+#endif
   EXPECT_EQ(tray.adds, 1);
   EXPECT_EQ(tray.menu, f.ContextMenu()) << "the menu goes to the tray with the icon";
   EXPECT_EQ(tray.tip, "Kelvorane");
@@ -53,13 +56,16 @@ TEST_F(StartUp, FreshDirectory) {
 // Each step of start-up reports its own failure and the rest still runs.
 TEST_F(StartUp, FailingStepsAreEachReported) {
   std::filesystem::create_directory(dir.file("Kelvorane.tab"));
-  WriteSettings(SettingsWith("\"Hour24\"=dword:00000000\n"));
+  StoreHour24(0);
   TForm1& f = Start();
   EXPECT_EQ(desktop.errors, (QStringList{"File access denied.", "File access denied."}));
   EXPECT_EQ(f.Cell(0, 0), "City");
   EXPECT_TRUE(f.Form().rb12hr->isChecked());  // the stored choice, not one never chosen
   Stop();
+  EXPECT_EQ(StoredHour24(), 0);
+#ifndef _WIN32
   EXPECT_EQ(SettingsText(), SettingsWith("\"Hour24\"=dword:00000000\n"));
+#endif
 }
 
 TEST_F(StartUp, PartialTableLoadsCompleteRecords) {
@@ -84,6 +90,7 @@ void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.what; }
 class Settings : public AppTest, public testing::WithParamInterface<SettingsCase> {};
 
 TEST_P(Settings, ReadAtStartUp) {
+  SKIP_WITHOUT_SETTINGS_FILE();
   const SettingsCase& c = GetParam();
   if (!c.fileText.empty()) WriteSettings(c.fileText);
   TForm1& f = Start();
@@ -115,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A file that is not a registry file is reported at start and again when a
 // changed choice cannot be saved at exit; it is never replaced.
 TEST_F(StartUp, NotUnderstoodSettingsAreNeverReplaced) {
+  SKIP_WITHOUT_SETTINGS_FILE();
   const std::string junk("\x7f" "ELF\0\x01\x02 not a registry file\n", 29);
   WriteSettings(junk);
   TForm1& f = Start();
@@ -127,6 +135,7 @@ TEST_F(StartUp, NotUnderstoodSettingsAreNeverReplaced) {
 }
 
 TEST_F(StartUp, UnwritableSettingsAreReported) {
+  SKIP_WITHOUT_SETTINGS_FILE();
   WriteBytes(dir.file("config"), {});  // a file where the directory should be
   TForm1& f = Start();
   EXPECT_EQ(desktop.errors, QStringList{"Failed to set data for 'Version'"});
@@ -240,7 +249,10 @@ using HourChoice = AppTest;
 TEST_F(HourChoice, ChangedChoiceIsSavedAtExitAndRead) {
   Start().Form().rb12hr->click();
   Stop();
+  EXPECT_EQ(StoredHour24(), 0);
+#ifndef _WIN32
   EXPECT_EQ(SettingsText(), SettingsWith("\"Version\"=\"1.2\"\n\"Hour24\"=dword:00000000\n"));
+#endif
   TForm1& f = Start();
   EXPECT_TRUE(f.Form().rb12hr->isChecked());
   f.SlideIn();
@@ -249,13 +261,12 @@ TEST_F(HourChoice, ChangedChoiceIsSavedAtExitAndRead) {
 
 TEST_F(HourChoice, BackAndForthWritesNothing) {
   TForm1& f = Start();
-  const std::string before = SettingsText();
-  std::filesystem::permissions(SettingsFile(), std::filesystem::perms::owner_read);  // any write would fail
+  ForgetStoredSettings();  // a write from now on would bring them back
   f.Form().rb12hr->click();
   f.Form().rb24hr->click();
   Stop();
   EXPECT_TRUE(desktop.errors.isEmpty());
-  EXPECT_EQ(SettingsText(), before);
+  EXPECT_EQ(StoredHour24(), -1);
 }
 
 TEST_F(HourChoice, SavedWhenTheWindowCloses) {
@@ -264,7 +275,10 @@ TEST_F(HourChoice, SavedWhenTheWindowCloses) {
   f.close();  // a close request (exit, a signal, the session's end)
   EXPECT_EQ(tray.removes, 1);
   EXPECT_FALSE(tray.shown);
+  EXPECT_EQ(StoredHour24(), 0);
+#ifndef _WIN32
   EXPECT_EQ(SettingsText(), SettingsWith("\"Version\"=\"1.2\"\n\"Hour24\"=dword:00000000\n"));
+#endif
 }
 
 using Exit = AppTest;
@@ -395,7 +409,11 @@ TEST_F(Readme, MissingOrStarted) {
   EXPECT_TRUE(desktop.started.isEmpty());
   WriteBytes(dir.file("readme.txt"), {'h', 'i'});
   f.Menu().Readmetxt1->trigger();
+#ifdef _WIN32
+  EXPECT_EQ(desktop.started, QStringList{"notepad readme.txt"});
+#else
   EXPECT_EQ(desktop.started, QStringList{"xdg-open readme.txt"});
+#endif
   EXPECT_EQ(desktop.messages.size(), 1);
 }
 
