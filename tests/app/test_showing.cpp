@@ -49,7 +49,7 @@ class Showing : public AppTest {
 // the times) before the controls exist; the first showing makes them with
 // exactly that, and a shutdown before any showing keeps the choice.
 TEST_F(Showing, HiddenWindowIsMadeAtItsFirstShowingWithWhatStartUpWrote) {
-  WriteSettings(SettingsWith("\"Hour24\"=dword:00000000\n"));
+  StoreHour24(0);
   TForm1& f = Start();
   EXPECT_FALSE(f.WindowBuilt());
   EXPECT_EQ(f.findChild<QTableWidget*>("StringGrid1"), nullptr);
@@ -72,7 +72,10 @@ TEST_F(Showing, HiddenWindowIsMadeAtItsFirstShowingWithWhatStartUpWrote) {
 
   Start();  // a second run that never shows
   Stop();
+  EXPECT_EQ(StoredHour24(), 0);
+#ifndef _WIN32
   EXPECT_EQ(SettingsText(), SettingsWith("\"Hour24\"=dword:00000000\n"));
+#endif
 }
 
 // Each step waits for the display's frame, and nothing else runs meanwhile:
