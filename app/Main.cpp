@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "about.h"
+#include "accessibility.h"
 #include "codepage.h"
 #include "desktop.h"
 #include "guard.h"
@@ -133,6 +134,7 @@ void TForm1::BuildWindow() {
       item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
       if (c == 3) item->setData(Qt::AccessibleTextRole, unbuilt_->markReading[r]);
       grid->setItem(r - 1, c, item);
+      if (c == 0) SetNameReading(r);
     }
   }
   grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -155,6 +157,7 @@ TForm1::~TForm1() {
 void TForm1::BindEvents() {
   Bind(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
   Bind(menu_->Kelvorane1, &QAction::triggered, this, &TForm1::Kelvorane1Click);
+  PopupMenu1->installEventFilter(this);
   Bind(menu_->Readmetxt1, &QAction::triggered, this, &TForm1::Readmetxt1Click);
   Bind(menu_->About1, &QAction::triggered, this, &TForm1::About1Click);
   Bind(menu_->Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
@@ -178,6 +181,12 @@ void TForm1::BindWindowEvents() {
   ui->StringGrid1->installEventFilter(this);
   Bind(ui->SpBtnSetup, &QToolButton::clicked, this, &TForm1::SpBtnSetupClick);
   Bind(ui->SpBtnEdit, &QToolButton::clicked, this, &TForm1::SpBtnEditClick);
+  // The speed buttons take no focus; their keys (in their tool tips) reach
+  // them from the keyboard without a stop in the Tab order.
+  auto* setupKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_L), this);
+  Bind(setupKey, &QShortcut::activated, this, &TForm1::SpBtnSetupClick);
+  auto* editKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_E), this);
+  Bind(editKey, &QShortcut::activated, this, &TForm1::SpBtnEditClick);
   Bind(ui->RadioGroupDst, &TRadioGroup::ItemIndexChanged, this, &TForm1::RadioGroupDstClick);
   Bind(ui->BtnEditOk, &QPushButton::clicked, this, &TForm1::BtnEditOkClick);
   Bind(ui->BtnEditCancel, &QPushButton::clicked, this, &TForm1::BtnEditCancelClick);
@@ -279,10 +288,19 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) { PopupMenu1->exec(event
 
 void TForm1::changeEvent(QEvent* event) {
   TTrayIconForm::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isVisible() && isActiveWindow()) activatedSinceShown_ = true;
+  if (event->type() == QEvent::ActivationChange && isVisible()) {
+    if (isActiveWindow()) activatedSinceShown_ = true;
+    TellActivation(this);
+  }
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PopupMenu1 && event->type() == QEvent::Show) {
+    // A menu opens with its first item chosen, so that it is heard.
+    QMetaObject::invokeMethod(PopupMenu1, [menu = PopupMenu1] {
+      if (menu->isVisible() && !menu->activeAction()) menu->setActiveAction(menu->actions().value(0));
+    }, Qt::QueuedConnection);
+  }
   if (!ui) return TTrayIconForm::eventFilter(watched, event);
   QTableWidget* grid = ui->StringGrid1;
   if (watched == grid->viewport()) {
@@ -297,6 +315,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         break;
       default: break;
     }
+  } else if (watched == grid && event->type() == QEvent::FocusIn) {
+    // After the grid's own news of the focus, which says only its size.
+    QMetaObject::invokeMethod(grid, [grid] { FocusCurrentItem(grid); }, Qt::QueuedConnection);
   } else if (watched == grid && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && grid->currentRow() >= 0) {
@@ -358,6 +379,19 @@ void TForm1::SlideIn() {
     MoveTo(rest.x(), y);
   }
   MoveTo(rest.x(), rest.y());
+  // The window took the keyboard when it was shown. When Qt did not hear of
+  // it (a screen reader's key handling in between can make it miss the news
+  // after the window was last hidden), the program, and the screen reader
+  // with it, would not know that the window is active, and the reader would
+  // ignore the focus inside it.
+  if (!isActiveWindow()) QApplication::setActiveWindow(this);
+  if (isActiveWindow()) TellActivation(this);  // now that it is in its place
+}
+
+void TForm1::ShowRequested() {
+  if (isVisible() && isActiveWindow()) return;  // already there: no focus churn
+  BringToForeground();
+  if (!isVisible()) SlideIn();
 }
 
 void TForm1::AppDeactivate() {
@@ -398,7 +432,16 @@ void TForm1::SetCell(int column, int row, const QString& text) {
     ui->StringGrid1->horizontalHeaderItem(column)->setText(text);
   } else {
     ui->StringGrid1->item(row - 1, column)->setText(text);
+    if (column == 0) SetNameReading(row);
   }
+}
+
+// What a screen reader says for a row without a name, which would otherwise
+// be silent, as if the key had done nothing.
+void TForm1::SetNameReading(int row) {
+  QTableWidgetItem* item = ui->StringGrid1->item(row - 1, 0);
+  item->setData(Qt::AccessibleTextRole,
+                item->text().isEmpty() ? QVariant(QString("Entry %1, empty").arg(row)) : QVariant());
 }
 
 // What a screen reader says for a mark cell: words instead of "*" or " " (an
@@ -481,6 +524,7 @@ void TForm1::OpenEditor(int slot) {
   ui->cbDstAutoEndMonth->setCurrentIndex(month(e.DstEndMonth));
   ui->SpinEditDstAutoEndDay->SetValue(e.DstEndDay);
   if (ui->RadioGroupDst->ItemIndex() == 2) ui->PanelAutoDST->show();
+  Announce(ui->PanelEditTitle);
 }
 
 void TForm1::RadioGroupDstClick() {

@@ -69,6 +69,9 @@ class TForm1 : public TTrayIconForm {
   void SlideIn() override;
   void AppDeactivate();
   void PressedElsewhere(unsigned long window);
+  // Asked for from the keyboard (`kelvorane --show`): as a left click on the
+  // icon, the window comes to the foreground and slides in when hidden.
+  void ShowRequested();
 
   // The grid.
   void InitGrid();
@@ -113,6 +116,7 @@ class TForm1 : public TTrayIconForm {
   void Choose(bool hour24);
   void SetCell(int column, int row, const QString& text);
   void SetMarkReading(int row, std::optional<bool> daylightSaving);
+  void SetNameReading(int row);
   void MoveTo(int left, int top);
   QPoint RestingPlace(const QRect& screen) const;
   QRect ScreenRect() const;

@@ -3,16 +3,22 @@
 #include <memory>
 
 #include "Main.h"
+#include "accessibility.h"
+#include "commandline.h"
 #include "desktop.h"
 #include "platform.h"
 #include "processlife.h"
 
 int main(int argc, char* argv[]) {
+  const kel::CommandLine options(argc, argv);
+  if (options.ExitNow()) return *options.ExitNow();
   if (!kel::PrepareProcess()) return 1;
 
+  kel::JoinAccessibilityBus();
   QApplication app(argc, argv);
   QApplication::setApplicationName(kel::ApplicationTitle);
   QApplication::setQuitOnLastWindowClosed(false);
+  if (options.HandedToRunningCopy()) return 0;
   kel::CloseRequests requests;
 
   // The main window puts the icon up, with its menu, in step 2 of start-up.
@@ -21,5 +27,6 @@ int main(int argc, char* argv[]) {
   kel::TForm1 form(kel::SystemPlatform(*tray, *desktop));
   const auto started = requests.Started([&form] { form.close(); }, [&form] { form.FormDestroy(); });
   if (requests.Closed()) return 0;
+  options.Serve(form);
   return QApplication::exec();
 }

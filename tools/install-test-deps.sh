@@ -21,6 +21,8 @@ packages=(
   mutter xwayland
   # what a screen reader reads: the accessibility bus and its Python client
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
+  # what a blind user hears: the Orca screen reader (its speech captured as text)
+  orca
   # a StatusNotifier-only notification area and its watcher; xfce4-panel's,
   # which is both kinds; lxqt-panel's
   haskell-gtk-sni-tray-utils haskell-status-notifier-item-utils xfce4-panel lxqt-panel

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The window without the pointer: `kelvorane --show` shows the running copy's
+# window (or starts a copy that shows it); the request over the session bus
+# takes nothing else. --help, --version and a wrong option answer at once,
+# with no display and no file.
+# Usage: test_show.sh PROGRAM ARTEFACT_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$(realpath "$1")
+artefacts=$2
+source "$here/xsession.sh"
+e2e_begin show
+mkdir -p "$work/run"
+
+step "--help, --version and a wrong option: printed at once, no display, no file"
+options() { (cd "$work/run" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 5 "$program" "$@" >"$work/out" 2>"$work/err"); }
+options --help || fail "--help: exit status $?"
+grep -q -- "--show" "$work/out" && grep -q -- "--version" "$work/out" || fail "--help printed: $(cat "$work/out")"
+options --version || fail "--version: exit status $?"
+[ "$(cat "$work/out")" = "Kelvorane 1.21" ] || fail "--version printed: $(cat "$work/out")"
+for wrong in --bogus extra; do
+  status=0
+  options "$wrong" || status=$?
+  [ "$status" = 2 ] || fail "$wrong: exit status $status"
+  grep -q -- "${wrong#--}" "$work/err" || fail "$wrong: said $(cat "$work/err")"
+done
+[ -z "$(ls -A "$work/run")" ] || fail "files made: $(ls -A "$work/run")"
+
+start_session "$work"
+service=(--dest=org.kelvorane.Kelvorane /org/kelvorane/Kelvorane)
+call() { dbus-send --session --print-reply --reply-timeout=2000 "${service[@]}" "$@" >/dev/null 2>&1; }
+show_now() { (cd "$work/run" && timeout 10 "$program" --show) || fail "--show: exit status $?"; }
+
+step "--show with none running: a copy starts and shows its window"
+(cd "$work/run" && exec "$program" --show) >"$work/kelvorane.log" 2>&1 &
+kel_pid=$!
+wait_for 15 tray_icon || fail "icon not embedded"
+wait_for 10 window_at_rest || fail "the window did not come to rest in its corner"
+wait_for 5 call org.freedesktop.DBus.Introspectable.Introspect || fail "the program takes no requests"
+
+step "--show while it runs: its window shows, the new copy ends"
+xdotool key Escape
+wait_for 5 main_window_hidden || fail "Esc did not hide the window"
+show_now
+wait_for 5 window_at_rest || fail "--show did not show the window"
+[ "$(tray_icon | wc -l)" = 1 ] || fail "more than one icon: $(tray_icon)"
+show_now  # while it shows: it stays
+window_at_rest || fail "a second --show moved the window"
+
+step "anything but Show without arguments is refused and does nothing"
+xdotool key Escape
+wait_for 5 main_window_hidden || fail "Esc did not hide the window"
+for request in "org.kelvorane.Kelvorane.Show string:x" "org.kelvorane.Kelvorane.Quit" \
+  "org.freedesktop.DBus.Properties.Set string:org.kelvorane.Kelvorane string:Visible variant:boolean:true"; do
+  # shellcheck disable=SC2086
+  ! call $request || fail "accepted: $request"
+done
+sleep 0.5
+main_window_hidden || fail "a refused request showed the window"
+kill -0 "$kel_pid" || fail "a refused request ended the program"
+
+step "many requests at once: one slide, and the program keeps answering"
+for _ in $(seq 50); do dbus-send --session --type=method_call "${service[@]}" org.kelvorane.Kelvorane.Show; done
+wait_for 10 window_at_rest || fail "the window did not come to rest"
+call org.freedesktop.DBus.Introspectable.Introspect || fail "the program no longer answers"
+
+end_program
+echo "1 passed, 0 failed"
