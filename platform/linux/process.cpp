@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <csignal>
 #include <cstdio>
 
@@ -77,6 +78,12 @@ bool PrepareProcess() {
   // A full disk or a file-size limit is reported as an error, not a crash.
   std::signal(SIGXFSZ, SIG_IGN);
   CatchCloseSignals();
+  // Qt paints a large fill in parts on threads of its global pool, as many
+  // as there are cores, each with a descriptor of its own and lingering 30 s
+  // after: a window this size gains nothing from them. One thread, kept, so
+  // that the program's descriptors stay as they are however often it shows.
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
+  QThreadPool::globalInstance()->setExpiryTimeout(-1);
   return true;
 }
 

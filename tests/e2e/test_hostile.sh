@@ -129,7 +129,7 @@ stop_session
 
 KEL_TRAY=sni start_session "$work"
 (cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &
-kel_pid=$!
+kel_pid=$! launcher=$!
 wait_for 15 item_registered || fail "no item registered with the watcher"
 about_count() { xdotool search --onlyvisible --name '^About\.\.\.$' 2>/dev/null | wc -l; }
 confirm_boxes() { xdotool search --onlyvisible --name '^Confirm$' 2>/dev/null; }
@@ -178,6 +178,44 @@ for place in "-2147483648 2147483647" "2147483647 -2147483648" "-5000 300" "5000
   xdotool key Escape
   wait_for 5 menu_gone || fail "the menu stayed"
 done
+passed=$((passed + 1))
+end_program
+stop_session
+
+step "trays, watchers and window managers that keep changing take no descriptors away for good"
+start_session "$work"
+(cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &
+kel_pid=$! launcher=$!
+wait_for 15 tray_icon || fail "icon not embedded"
+show_and_hide() {
+  click_icon 1
+  wait_for 5 window_at_rest || return 1
+  xdotool key Escape
+  wait_for 5 main_window_hidden
+}
+show_and_hide || fail "the window did not show"
+descriptors() { ls "/proc/$kel_pid/fd" | wc -l; }
+before=$(descriptors)
+for p in $(pgrep -x trayer); do ours "$p" && kill "$p"; done
+tray= watcher=
+for tick in $(seq 0 39); do
+  if ((tick % 4 == 0)); then
+    [ -n "$tray" ] && kill "$tray"
+    trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 --SetDockType true >/dev/null 2>&1 &
+    tray=$!
+  fi
+  if ((tick % 2 == 0)); then
+    if [ -n "$watcher" ]; then kill "$watcher"; watcher=; else status-notifier-watcher >/dev/null 2>&1 & watcher=$!; fi
+  fi
+  ((tick % 20 == 10)) && { openbox --replace --sm-disable >/dev/null 2>&1 & }
+  ((tick % 6 == 3)) && { click_icon 1 || true; sleep 0.4; xdotool key Escape; }
+  sleep 0.5
+done
+[ -n "$watcher" ] && kill "$watcher"
+wait_for 10 tray_icon || fail "the icon did not come back"
+show_and_hide || fail "the window did not show after the changes"
+sleep 1
+[ "$(descriptors)" -le "$before" ] || fail "descriptors grew from $before to $(descriptors): $(ls -l /proc/$kel_pid/fd)"
 passed=$((passed + 1))
 end_program
 
