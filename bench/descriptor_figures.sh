@@ -24,8 +24,8 @@ kinds >"$work/kinds0"
 echo "at start: $(count) descriptors"
 
 for p in $(pgrep -x trayer); do ours "$p" && kill "$p"; done
-tray= watcher= tick=0
-end=$((SECONDS + minutes * 60))
+tray= watcher= tick=0 minute=1
+start=$SECONDS end=$((SECONDS + minutes * 60))
 while [ $SECONDS -lt $end ]; do
   if ((tick % 4 == 0)); then
     [ -n "$tray" ] && kill "$tray" 2>/dev/null
@@ -43,7 +43,10 @@ while [ $SECONDS -lt $end ]; do
   fi
   sleep 0.5
   tick=$((tick + 1))
-  ((tick % 120 == 0)) && echo "after $((tick / 120)) min: $(count) descriptors"
+  if ((SECONDS - start >= minute * 60)); then
+    echo "after $minute min: $(count) descriptors"
+    minute=$((minute + 1))
+  fi
 done
 echo "came or went:"
-diff "$work/kinds0" <(kinds) | grep '^[<>]' || echo "  nothing"
+{ diff "$work/kinds0" <(kinds) || true; } | grep '^[<>]' || echo "  nothing"
