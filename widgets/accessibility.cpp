@@ -7,9 +7,15 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFocusFrame>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QMenu>
 #include <QWidget>
+
+#include <utility>
+#include <vector>
 
 #include "rxclock.h"
 
@@ -93,6 +99,203 @@ class ClockAccessible final : public QAccessibleWidget {
   }
 };
 
+// The text around an offset, by characters, words or the whole line (these
+// are one-line controls). Qt's own answer, used by its line edits and spin
+// boxes, never comes for a word asked for at the end of the text: the program
+// would hang as soon as a screen reader asked.
+QString TextAround(const QString& text, int offset, QAccessible::TextBoundaryType type, int step, int* start, int* end) {
+  const int size = static_cast<int>(text.size());
+  *start = *end = -1;
+  if (offset == -1) offset = size;
+  if (offset < 0 || offset > size) return {};
+  if (type == QAccessible::CharBoundary) {
+    const int at = offset + step;
+    if (at < 0 || at >= size) return {};
+    *start = at;
+    *end = at + 1;
+    return text.mid(at, 1);
+  }
+  if (type != QAccessible::WordBoundary) {
+    if (step != 0) return {};
+    *start = 0;
+    *end = size;
+    return text;
+  }
+  // Words and the spaces after them, as [begin, end) pairs.
+  std::vector<std::pair<int, int>> words;
+  for (int i = 0; i < size;) {
+    const int begin = i;
+    while (i < size && !text[i].isSpace()) ++i;
+    while (i < size && text[i].isSpace()) ++i;
+    words.emplace_back(begin, i);
+  }
+  if (words.empty()) return {};
+  int at = static_cast<int>(words.size()) - 1;
+  for (int w = 0; w < static_cast<int>(words.size()); ++w) {
+    if (offset < words[static_cast<std::size_t>(w)].second) {
+      at = w;
+      break;
+    }
+  }
+  at += step;
+  if (at < 0 || at >= static_cast<int>(words.size())) return {};
+  *start = words[static_cast<std::size_t>(at)].first;
+  *end = words[static_cast<std::size_t>(at)].second;
+  return text.mid(*start, *end - *start);
+}
+
+// A one-line text box with Qt's role, states and texts, but answers about
+// the text around an offset that always come (see TextAround). Spin boxes
+// read their text through it too.
+class LineEditAccessible final : public QAccessibleWidget,
+                                 public QAccessibleTextInterface,
+                                 public QAccessibleEditableTextInterface {
+ public:
+  explicit LineEditAccessible(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (t == QAccessible::EditableTextInterface) return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return Shown();
+    QString s = QAccessibleWidget::text(t);
+    if (t == QAccessible::Name && s.isEmpty()) s = Edit()->placeholderText();
+    return s;
+  }
+  void setText(QAccessible::Text t, const QString& text) override {
+    if (t != QAccessible::Value) return QAccessibleWidget::setText(t, text);
+    if (!Edit()->isReadOnly()) Edit()->setText(text);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State st = QAccessibleWidget::state();
+    if (Edit()->isReadOnly()) {
+      st.readOnly = true;
+    } else {
+      st.editable = true;
+    }
+    st.selectableText = true;
+    if (Edit()->echoMode() != QLineEdit::Normal) st.passwordEdit = true;
+    return st;
+  }
+
+  QString text(int start, int end) const override { return Shown().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(Shown().size()); }
+  int cursorPosition() const override { return Edit()->cursorPosition(); }
+  void setCursorPosition(int position) override { Edit()->setCursorPosition(position); }
+  int selectionCount() const override { return Selected() ? 1 : 0; }
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    if (index != 0 || !Selected()) return;
+    *start = Edit()->selectionStart();
+    *end = *start + static_cast<int>(Edit()->selectedText().size());
+  }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int) override { Edit()->deselect(); }
+  void setSelection(int, int start, int end) override { Edit()->setSelection(start, end - start); }
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+    return TextAround(Shown(), offset, type, -1, start, end);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+    return TextAround(Shown(), offset, type, 1, start, end);
+  }
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+    return TextAround(Shown(), offset == -2 ? cursorPosition() : offset, type, 0, start, end);
+  }
+  QRect characterRect(int offset) const override {
+    const QString shown = Shown();
+    if (offset < 0 || offset >= shown.size()) return {};
+    const QFontMetrics metrics(Edit()->font());
+    const QRect inside = Edit()->contentsRect().marginsRemoved(Edit()->textMargins());
+    const int x = inside.x() + 2 + metrics.horizontalAdvance(shown.left(offset));
+    const QRect local(x, inside.y(), metrics.horizontalAdvance(shown.at(offset)), inside.height());
+    return QRect(Edit()->mapToGlobal(local.topLeft()), local.size());
+  }
+  int offsetAtPoint(const QPoint& point) const override { return Edit()->cursorPositionAt(Edit()->mapFromGlobal(point)); }
+  void scrollToSubstring(int start, int) override { Edit()->setCursorPosition(start); }
+  QString attributes(int offset, int* start, int* end) const override {
+    *start = *end = offset;
+    return {};
+  }
+
+  void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+  void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+  void replaceText(int start, int end, const QString& text) override {
+    if (Edit()->isReadOnly()) return;
+    Edit()->setText(Edit()->text().replace(start, end - start, text));
+  }
+
+ private:
+  QLineEdit* Edit() const { return static_cast<QLineEdit*>(widget()); }
+  // A spin box's number is selected whenever the box gets the focus or
+  // steps, only so that typing replaces it: a reader would say "selected"
+  // and "unselected" at every stop and step.
+  bool Selected() const { return Edit()->hasSelectedText() && !qobject_cast<QAbstractSpinBox*>(Edit()->parentWidget()); }
+  // What the box shows: a password's dots, not its letters.
+  QString Shown() const { return Edit()->echoMode() == QLineEdit::Normal ? Edit()->text() : Edit()->displayText(); }
+};
+
+// A spin box with Qt's role, value and actions; its text is its line edit's
+// (see LineEditAccessible), not Qt's, which hangs as that one does.
+class SpinBoxAccessible final : public QAccessibleWidget,
+                                public QAccessibleValueInterface,
+                                public QAccessibleTextInterface {
+ public:
+  explicit SpinBoxAccessible(QSpinBox* box) : QAccessibleWidget(box, QAccessible::SpinBox) {
+    addControllingSignal(QLatin1String("valueChanged(int)"));
+  }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return Box()->text();
+    return QAccessibleWidget::text(t);
+  }
+  QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
+  void doAction(const QString& action) override {
+    if (action == increaseAction()) Box()->stepUp();
+    if (action == decreaseAction()) Box()->stepDown();
+  }
+
+  QVariant currentValue() const override { return Box()->value(); }
+  void setCurrentValue(const QVariant& value) override { Box()->setValue(value.toInt()); }
+  QVariant maximumValue() const override { return Box()->maximum(); }
+  QVariant minimumValue() const override { return Box()->minimum(); }
+  QVariant minimumStepSize() const override { return Box()->singleStep(); }
+
+  QString text(int start, int end) const override { return Text()->text(start, end); }
+  int characterCount() const override { return Text()->characterCount(); }
+  int cursorPosition() const override { return Text()->cursorPosition(); }
+  void setCursorPosition(int position) override { Text()->setCursorPosition(position); }
+  int selectionCount() const override { return Text()->selectionCount(); }
+  void selection(int index, int* start, int* end) const override { Text()->selection(index, start, end); }
+  void addSelection(int start, int end) override { Text()->addSelection(start, end); }
+  void removeSelection(int index) override { Text()->removeSelection(index); }
+  void setSelection(int index, int start, int end) override { Text()->setSelection(index, start, end); }
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+    return Text()->textBeforeOffset(offset, type, start, end);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+    return Text()->textAfterOffset(offset, type, start, end);
+  }
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+    return Text()->textAtOffset(offset, type, start, end);
+  }
+  QRect characterRect(int offset) const override { return Text()->characterRect(offset); }
+  int offsetAtPoint(const QPoint& point) const override { return Text()->offsetAtPoint(point); }
+  void scrollToSubstring(int start, int end) override { Text()->scrollToSubstring(start, end); }
+  QString attributes(int offset, int* start, int* end) const override { return Text()->attributes(offset, start, end); }
+
+ private:
+  QSpinBox* Box() const { return static_cast<QSpinBox*>(widget()); }
+  QAccessibleTextInterface* Text() const {
+    // The line edit is made with the box and lives as long.
+    return QAccessible::queryAccessibleInterface(Box()->findChild<QLineEdit*>())->textInterface();
+  }
+};
+
 // A drop-down list named by its accessible name, like the other controls; on
 // this platform Qt would name it by its current item ("Jan"). The item is its
 // value and its text (what a screen reader reads as the list's choice), and
@@ -148,6 +351,15 @@ class NamedComboBox final : public QAccessibleWidget, public QAccessibleTextInte
   void addSelection(int, int) override {}
   void removeSelection(int) override {}
   void setSelection(int, int, int) override {}
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+    return TextAround(Box()->currentText(), offset, type, -1, start, end);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+    return TextAround(Box()->currentText(), offset, type, 1, start, end);
+  }
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+    return TextAround(Box()->currentText(), offset == -2 ? 0 : offset, type, 0, start, end);
+  }
   QRect characterRect(int) const override { return {}; }
   int offsetAtPoint(const QPoint&) const override { return -1; }
   void scrollToSubstring(int, int) override {}
@@ -185,6 +397,8 @@ QAccessibleInterface* Interfaces(const QString&, QObject* object) {
   if (!w) return nullptr;
   if (auto* clock = dynamic_cast<TRxClock*>(w)) return new ClockAccessible(clock);
   if (auto* box = qobject_cast<QComboBox*>(w)) return new NamedComboBox(box);
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) return new LineEditAccessible(edit);
+  if (auto* spin = qobject_cast<QSpinBox*>(w); spin && spin->findChild<QLineEdit*>()) return new SpinBoxAccessible(spin);
   if (auto* label = qobject_cast<QLabel*>(w); label && label->property("announcement").toBool()) {
     return new Announcement(label);
   }

@@ -83,6 +83,54 @@ TEST_F(ScreenReader, MonthListsSayTheirMonth) {
   EXPECT_EQ(Accessible(ui().cbDstAutoStartMonth)->textInterface()->text(0, 3), "May");
 }
 
+// Qt's own answer never came for a word at the end of a text box or spin
+// box: the program hung as soon as a screen reader asked.
+TEST_F(ScreenReader, TextAroundAnOffsetAlwaysComes) {
+  Show();
+  ui().SpBtnEdit->click();
+  ui().EditCityName->setText("New York");
+  ui().SpinEditCityHour->SetValue(-5);
+  QAccessibleTextInterface* name = Accessible(ui().EditCityName)->textInterface();
+  QAccessibleTextInterface* hours = Accessible(ui().SpinEditCityHour)->textInterface();
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(hours, nullptr);
+  enum Where { Before, At, After };
+  struct Case {
+    QAccessibleTextInterface* text;
+    Where where;
+    int offset;
+    QAccessible::TextBoundaryType type;
+    const char* expected;
+    int start, end;
+  } cases[] = {
+      {name, At, 8, QAccessible::WordBoundary, "York", 4, 8},
+      {name, At, 0, QAccessible::WordBoundary, "New ", 0, 4},
+      {name, Before, 8, QAccessible::WordBoundary, "New ", 0, 4},
+      {name, After, 0, QAccessible::WordBoundary, "York", 4, 8},
+      {name, After, 8, QAccessible::WordBoundary, "", -1, -1},
+      {name, At, 8, QAccessible::CharBoundary, "", -1, -1},
+      {name, At, 7, QAccessible::CharBoundary, "k", 7, 8},
+      {name, At, 8, QAccessible::LineBoundary, "New York", 0, 8},
+      {hours, At, 2, QAccessible::WordBoundary, "-5", 0, 2},
+      {hours, At, 2, QAccessible::LineBoundary, "-5", 0, 2},
+  };
+  for (const Case& c : cases) {
+    int start = 0, end = 0;
+    const QString got = c.where == Before ? c.text->textBeforeOffset(c.offset, c.type, &start, &end)
+                        : c.where == At   ? c.text->textAtOffset(c.offset, c.type, &start, &end)
+                                          : c.text->textAfterOffset(c.offset, c.type, &start, &end);
+    EXPECT_EQ(got, QString(c.expected)) << c.where << " " << c.offset << " " << c.type;
+    EXPECT_EQ(start, c.start) << c.expected;
+    EXPECT_EQ(end, c.end) << c.expected;
+  }
+  // The spin box's number is selected on each stop only for typing over; it
+  // is not told as a selection.
+  ui().SpinEditCityHour->selectAll();
+  EXPECT_EQ(hours->selectionCount(), 0);
+  ui().EditCityName->selectAll();
+  EXPECT_EQ(name->selectionCount(), 1);
+}
+
 TEST_F(ScreenReader, NoControlIsNamedTwice) {
   // A control whose name already holds its label's words has no label
   // linked to it, or a reader says both ("Time Zone Offset Time Zone
