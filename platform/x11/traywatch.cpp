@@ -1,72 +1,108 @@
 #include <xcb/xcb_atom.h>
 
-#include <QSocketNotifier>
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <cstring>
+#include <optional>
 
 #include "x11.h"
 
 namespace kel {
 namespace {
 
-// Follows the owner of the screen's tray selection on a connection of its
-// own, so that it neither changes what Qt's connection listens to nor costs
-// anything while nothing changes: a new tray announces itself with a MANAGER
-// message on the root window, and the old one's window is destroyed when it
-// goes.
-class SelectionOwnerWatch final : public XEmbedTrayWatch {
+// Follows the owner of the screen's tray selection on Qt's own connection,
+// from the events Qt reads anyway, at no cost while nothing changes: a new
+// tray announces itself with a MANAGER message on the root window, and the
+// old one's window is destroyed when it goes. What Qt's connection listens
+// to on the root window is kept; only the structure changes are added.
+class SelectionOwnerWatch final : public XEmbedTrayWatch, private QAbstractNativeEventFilter {
  public:
-  SelectionOwnerWatch(std::unique_ptr<X11Display> display, std::function<void()> changed)
-      : display_(std::move(display)),
-        c_(display_->Connection()),
-        changed_(std::move(changed)),
-        notifier_(xcb_get_file_descriptor(c_), QSocketNotifier::Read) {
-    const Reply<char> name(xcb_atom_name_by_screen("_NET_SYSTEM_TRAY", static_cast<std::uint8_t>(display_->Screen())));
-    selection_ = name ? display_->Atom(name.get()) : xcb_atom_t{XCB_NONE};
-    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c_, display_->Root(), XCB_CW_EVENT_MASK, &mask);
-    FollowOwner();
-    QObject::connect(&notifier_, &QSocketNotifier::activated, this, [this] { Drain(); });
-    Drain();
+  SelectionOwnerWatch(xcb_ewmh_connection_t& ewmh, int screen, std::function<void()> changed)
+      : ewmh_(ewmh), c_(ewmh.connection), root_(ewmh.screens[screen]->root), changed_(std::move(changed)) {
+    // Asked now, answered by the time the owner is first wanted: no wait at start.
+    const Reply<char> name(xcb_atom_name_by_screen("_NET_SYSTEM_TRAY", static_cast<std::uint8_t>(screen)));
+    if (name) selectionCookie_ = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name.get())), name.get());
+    rootCookie_ = xcb_get_window_attributes(c_, root_);
+    xcb_flush(c_);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    QMetaObject::invokeMethod(this, [this] { Start(); }, Qt::QueuedConnection);
+  }
+  ~SelectionOwnerWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+  bool Present() override {
+    Start();
+    return owner_ != XCB_NONE;
   }
 
-  bool Present() const override { return owner_ != XCB_NONE; }
-
  private:
+  // The answers to what the constructor asked: the selection's atom, and the
+  // root window's mask with the structure changes added.
+  void Start() {
+    if (started_) return;
+    started_ = true;
+    if (selectionCookie_) {
+      auto atom = Own(xcb_intern_atom_reply(c_, *selectionCookie_, nullptr));
+      selection_ = atom ? atom->atom : xcb_atom_t{XCB_NONE};
+    }
+    auto root = Own(xcb_get_window_attributes_reply(c_, rootCookie_, nullptr));
+    const std::uint32_t wanted = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    if (root && (root->your_event_mask & wanted) != wanted) {
+      const std::uint32_t mask = root->your_event_mask | wanted;
+      xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+    }
+    FollowOwner();
+  }
+
   void FollowOwner() {
+    if (selection_ == XCB_NONE) return;
     auto r = Own(xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, selection_), nullptr));
     owner_ = r ? r->owner : xcb_window_t{XCB_NONE};
-    if (owner_ == XCB_NONE) return;
-    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c_, owner_, XCB_CW_EVENT_MASK, &mask);
+    if (owner_ != XCB_NONE) {
+      // Another client's window: what Qt's connection hears of it is only this.
+      const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+      xcb_change_window_attributes(c_, owner_, XCB_CW_EVENT_MASK, &mask);
+    }
     xcb_flush(c_);
   }
 
-  void Drain() {
+  // Sees every event on Qt's connection, and lets Qt have each one.
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    const auto kind = e->response_type & 0x7f;
+    if (kind != XCB_CLIENT_MESSAGE && kind != XCB_DESTROY_NOTIFY) return false;
+    Start();
     bool changed = false;
-    while (auto e = Own(xcb_poll_for_event(c_))) {
-      const auto type = e->response_type & 0x7f;
-      if (type == XCB_CLIENT_MESSAGE) {
-        const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e.get());
-        changed |= m->type == display_->Ewmh().MANAGER && m->data.data32[1] == selection_;
-      } else if (type == XCB_DESTROY_NOTIFY) {
-        changed |= reinterpret_cast<const xcb_destroy_notify_event_t*>(e.get())->window == owner_;
-      }
+    if (kind == XCB_CLIENT_MESSAGE) {
+      const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+      changed = m->window == root_ && m->type == ewmh_.MANAGER && selection_ != XCB_NONE && m->data.data32[1] == selection_;
+    } else {
+      changed = owner_ != XCB_NONE && reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window == owner_;
     }
-    if (xcb_connection_has_error(c_)) {
-      notifier_.setEnabled(false);
-      owner_ = XCB_NONE;
+    if (changed && !reported_) {
+      // From the event loop, once for a burst: the receiver may put up an
+      // icon, which is no work for the middle of Qt's event handling.
+      reported_ = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            reported_ = false;
+            FollowOwner();
+            changed_();
+          },
+          Qt::QueuedConnection);
     }
-    if (!changed) return;
-    FollowOwner();
-    // Events that came while the owner was asked for are already queued.
-    while (auto e = Own(xcb_poll_for_queued_event(c_))) {
-    }
-    changed_();
+    return false;
   }
 
-  std::unique_ptr<X11Display> display_;
+  xcb_ewmh_connection_t& ewmh_;
   xcb_connection_t* c_;
+  xcb_window_t root_;
   std::function<void()> changed_;
-  QSocketNotifier notifier_;
+  std::optional<xcb_intern_atom_cookie_t> selectionCookie_;
+  xcb_get_window_attributes_cookie_t rootCookie_{};
+  bool started_ = false;
+  bool reported_ = false;
   xcb_window_t owner_ = XCB_NONE;
   xcb_atom_t selection_ = XCB_NONE;
 };
@@ -74,9 +110,9 @@ class SelectionOwnerWatch final : public XEmbedTrayWatch {
 }  // namespace
 
 std::unique_ptr<XEmbedTrayWatch> WatchXEmbedTray(std::function<void()> changed) {
-  std::unique_ptr<X11Display> display = QtEwmh() ? X11Display::Open() : nullptr;
-  if (!display) return nullptr;
-  return std::make_unique<SelectionOwnerWatch>(std::move(display), std::move(changed));
+  xcb_ewmh_connection_t* ewmh = QtEwmh();
+  if (!ewmh) return nullptr;
+  return std::make_unique<SelectionOwnerWatch>(*ewmh, QtScreen(), std::move(changed));
 }
 
 }  // namespace kel

@@ -79,7 +79,7 @@ void TakeFocus(QWidget* window);
 // display's screen: changed() is called each time one starts or goes.
 class XEmbedTrayWatch : public QObject {
  public:
-  virtual bool Present() const = 0;
+  virtual bool Present() = 0;
 };
 // nullptr when the program does not run on X11.
 std::unique_ptr<XEmbedTrayWatch> WatchXEmbedTray(std::function<void()> changed);
