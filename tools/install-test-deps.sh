@@ -26,6 +26,8 @@ packages=(
   # a StatusNotifier-only notification area and its watcher; xfce4-panel's,
   # which is both kinds; lxqt-panel's
   haskell-gtk-sni-tray-utils haskell-status-notifier-item-utils xfce4-panel lxqt-panel
+  # sway with waybar's tray: a wlroots compositor, through XWayland
+  sway waybar
   # the peers measured in bench/
   gnome-clocks
   # the Windows build and its tests: MinGW-w64, GoogleTest's source, Wine, NSIS
@@ -33,3 +35,10 @@ packages=(
 )
 
 bash apt-install.sh "${packages[@]}"
+
+# sway refuses to run headless as root: its test runs as this user.
+if ! id kelvorane-test >/dev/null 2>&1; then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin kelvorane-test
+fi

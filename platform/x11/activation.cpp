@@ -1,8 +1,58 @@
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QWidget>
+#include <string_view>
 
 #include "x11.h"
 
 namespace kel {
+namespace {
+
+// While a window of the program holds the keyboard by a grab, the window
+// manager of a wlroots compositor sets the input focus back to none each time
+// Qt gives that window the focus; Qt would take that for the program's
+// deactivation. Such focus changes do not reach Qt; one to another program's
+// window does.
+class GrabbedFocusFilter final : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (grabbed == XCB_NONE || type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    const int kind = e->response_type & 0x7f;
+    if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT) return false;
+    const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+    if (focus->event != grabbed) return false;
+    if (focus->mode == XCB_NOTIFY_MODE_UNGRAB) grabbed = XCB_NONE;
+    if (focus->mode != XCB_NOTIFY_MODE_WHILE_GRABBED) return false;
+    return kind == XCB_FOCUS_IN || FocusIsNone();
+  }
+
+  xcb_window_t grabbed = XCB_NONE;
+
+ private:
+  static bool FocusIsNone() {
+    xcb_connection_t* c = QtEwmh()->connection;
+    auto reply = Own(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return reply && reply->focus == XCB_NONE;
+  }
+};
+
+}  // namespace
+
+bool FocusOnlyForManagedWindows() {
+  xcb_ewmh_connection_t* ewmh = QtEwmh();
+  if (!ewmh) return false;
+  xcb_window_t wm = XCB_NONE;
+  if (!xcb_ewmh_get_supporting_wm_check_reply(ewmh, xcb_ewmh_get_supporting_wm_check(ewmh, ewmh->screens[QtScreen()]->root), &wm,
+                                              nullptr)) {
+    return false;
+  }
+  xcb_ewmh_get_utf8_strings_reply_t name{};
+  if (!xcb_ewmh_get_wm_name_reply(ewmh, xcb_ewmh_get_wm_name(ewmh, wm), &name, nullptr)) return false;
+  const bool wlroots = std::string_view(name.strings, name.strings_len) == "wlroots wm";
+  xcb_ewmh_get_utf8_strings_reply_wipe(&name);
+  return wlroots;
+}
 
 void AskToActivate(unsigned long window) {
   xcb_ewmh_connection_t* ewmh = QtEwmh();
@@ -16,8 +66,19 @@ void AskToActivate(unsigned long window) {
 void TakeFocus(QWidget* window) {
   xcb_ewmh_connection_t* ewmh = QtEwmh();
   if (!ewmh) return;
-  // After the map on the same connection: the window is viewable by then.
-  xcb_set_input_focus(ewmh->connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window->winId()), XCB_CURRENT_TIME);
+  const auto w = static_cast<xcb_window_t>(window->winId());
+  // After the map on the same connection: the window is viewable by then. A
+  // grab ends by itself when the window is unmapped.
+  if (FocusOnlyForManagedWindows()) {
+    static GrabbedFocusFilter filter;
+    static const bool installed = (QCoreApplication::instance()->installNativeEventFilter(&filter), true);
+    (void)installed;
+    filter.grabbed = w;
+    xcb_discard_reply(ewmh->connection,
+                      xcb_grab_keyboard(ewmh->connection, 1, w, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC).sequence);
+  } else {
+    xcb_set_input_focus(ewmh->connection, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
+  }
   xcb_flush(ewmh->connection);
 }
 

@@ -11,8 +11,15 @@ void KeepOffTaskbar(QWidget* window) {
   if (!ewmh) return;
   // Qt adds its own states (above, for a window that stays on top) to these
   // when it maps the window.
+  const auto w = static_cast<xcb_window_t>(window->winId());
   xcb_atom_t states[] = {ewmh->_NET_WM_STATE_SKIP_TASKBAR, ewmh->_NET_WM_STATE_SKIP_PAGER};
-  xcb_ewmh_set_wm_state(ewmh, static_cast<xcb_window_t>(window->winId()), 2, states);
+  xcb_ewmh_set_wm_state(ewmh, w, 2, states);
+  // Qt marks a tool window a utility window, which a wlroots compositor does
+  // not give the keyboard; for it the window is a normal one.
+  if (FocusOnlyForManagedWindows()) {
+    xcb_atom_t normal = ewmh->_NET_WM_WINDOW_TYPE_NORMAL;
+    xcb_ewmh_set_wm_window_type(ewmh, w, 1, &normal);
+  }
   xcb_flush(ewmh->connection);
 }
 

@@ -67,6 +67,12 @@ bool X11DisplayReachable();
 // not answer.
 std::optional<QMargins> RequestedFrameExtents(xcb_window_t window);
 
+// The window manager is a wlroots compositor's (sway's and others'): it gives
+// the input focus only to the windows it manages, and the keyboard (through
+// the compositor) to an override-redirect window as it maps one, unless that
+// one is a utility window, a menu or the like.
+bool FocusOnlyForManagedWindows();
+
 // The window system's part for the windows on X11.
 void KeepOffTaskbar(QWidget* window);
 void CentreOnScreen(QWidget* window);

@@ -25,8 +25,7 @@ props=$(sni_item props)
 [ "$(sni_item labels | tr '\n' '|')" = "Kelvorane|Readme.txt|About...|Exit...|" ] || fail "menu reads: $(sni_item labels | tr '\n' '|')"
 
 step "a primary click slides the window in, above others and off the taskbar; Esc hides it"
-sni_item activate 1000 750
-wait_for 5 window_at_rest || fail "window not at rest in its corner: $(main_window)"
+activate_item_to_rest
 window_states_right
 xdotool key Escape
 wait_for 5 main_window_hidden || fail "Esc did not hide the window"
@@ -34,14 +33,12 @@ wait_for 5 main_window_hidden || fail "Esc did not hide the window"
 step "a click on another program hides it"
 start_other_program
 sleep 0.5
-sni_item activate 1000 750
-wait_for 5 window_at_rest || fail "window not at rest in its corner: $(main_window)"
+activate_item_to_rest
 click_other_program
 
 step "activating another program by the keyboard hides it too"
 sleep 0.5  # see activate_other_program
-sni_item activate 1000 750
-wait_for 5 window_at_rest || fail "window not at rest in its corner: $(main_window)"
+activate_item_to_rest
 activate_other_program
 
 step "choosing About... from the exported menu opens the about box"

@@ -10,6 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 artefacts=$2
 source "$here/xsession.sh"
+in_own_tmp_and_network "" "$here/test_wayland.sh" "$program" "$artefacts"
 e2e_begin wayland
 
 mkdir -p "$work/run"
@@ -37,14 +38,10 @@ wait_for 10 xwininfo -root || fail "XWayland did not come up at $DISPLAY"
 
 step "under Wayland the program runs through XWayland, and its item reaches the host"
 GDK_BACKEND=x11 start_sni_tray "$work"
-(cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &
-kel_pid=$!
-wait_for 15 item_registered || fail "no item registered with the watcher"
-[ "$(sni_item props | sed -n 1p)" = Kelvorane ] || fail "item: $(sni_item props)"
+start_program_with_item
 
 step "a primary click slides the window to its corner; Esc hides it"
-sni_item activate 1000 750
-wait_for 5 window_at_rest || fail "window not at rest in its corner: $(main_window)"
+activate_item_to_rest
 read -r id _ < <(main_window)
 xwininfo -id "$id" | grep -q "Override Redirect State: yes" || fail "the window is not override-redirect"
 xdotool key Escape

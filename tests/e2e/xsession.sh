@@ -30,6 +30,20 @@ rest_x=$((primary_x + primary_w - (265 + 8) * scale))
 rest_y=$((primary_y + primary_h - (361 + 16) * scale))
 edge_y=$((primary_y + primary_h))
 
+# in_own_tmp_and_network USER SCRIPT ARGS...: as root, runs the script again
+# with a /tmp and a network of its own (as USER, unless that is empty), so
+# that an X server that takes the first free display (XWayland under mutter
+# or sway, which do not retry when another server binds it first) never
+# meets the other tests' servers. Returns at once where not root, or inside.
+in_own_tmp_and_network() {
+  { [ "$(id -u)" = 0 ] && [ -z "${KEL_OWN_TMP:-}" ]; } || return 0
+  local as=()
+  [ -z "$1" ] || as=(setpriv --reuid="$1" --regid="$1" --clear-groups)
+  shift
+  exec env KEL_OWN_TMP=1 unshare --net --mount --propagation private \
+    bash -c 'mount -t tmpfs -o mode=1777 tmpfs /tmp && mkdir -m 1777 /tmp/.X11-unix && exec "$@"' bash "${as[@]}" bash "$@"
+}
+
 # What every script that starts processes begins with: a scratch directory
 # $work that also holds the session's HOME and XDG folders, so that nothing
 # started writes into the user's home. Everything started from here on
@@ -392,6 +406,20 @@ viewable_windows() {
   xwininfo -root -children | awk '/^ +0x/ {print $1}' | while read -r id; do
     xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && echo "$id"
   done | sort
+}
+
+# The program in $work/run (pid in kel_pid), once its item, titled Kelvorane,
+# is registered with the watcher.
+start_program_with_item() {
+  (cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &
+  kel_pid=$!
+  wait_for 15 item_registered || fail "no item registered with the watcher"
+  [ "$(sni_item props | sed -n 1p)" = Kelvorane ] || fail "item: $(sni_item props)"
+}
+# A primary click, as a host reports it, slides the window to rest in its corner.
+activate_item_to_rest() {
+  sni_item activate 1000 750
+  wait_for 5 window_at_rest || fail "window not at rest in its corner: $(main_window)"
 }
 
 # Talks to the program's item as a host does (see sni_item.py).
