@@ -344,7 +344,9 @@ QRect TForm1::ScreenRect() const { return platform_.screen(); }
 void TForm1::MoveTo(int left, int top) {
   move(left, top);
   if (!isVisible()) return;
-  backingStore()->flush(QRegion(rect()), windowHandle());
+  // Until the window system has exposed the window nothing is painted, and
+  // there is nothing to show (Windows' backing store has no image to show).
+  if (!backingStore()->size().isEmpty()) backingStore()->flush(QRegion(rect()), windowHandle());
   if (frames_) frames_->Wait();
 }
 
