@@ -1,6 +1,14 @@
 // The shell's notification icon, through Qt's tray icon.
+#include <windows.h>
+
 #include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <memory>
+#include <utility>
 
 #include "desktop.h"
 #include "trayservice.h"
@@ -28,15 +36,47 @@ class ShellTray final : public TrayService {
     icon_.hide();
     return true;
   }
-  void SetMenu(QMenu*) override {}
+  // The shell leaves the foreground where it was for a press on the icon,
+  // so the menu the press opens takes it when it shows: the keyboard goes to
+  // the menu, and a press anywhere else closes it.
+  void SetMenu(QMenu* menu) override {
+    if (menu_) menu_->removeEventFilter(this);
+    menu_ = menu;
+    if (menu_) menu_->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == menu_ && event->type() == QEvent::Show) {
+      // Once it is on the screen, which is after the event.
+      QMetaObject::invokeMethod(
+          menu_, [menu = menu_] { SetForegroundWindow(reinterpret_cast<HWND>(menu->winId())); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
 
  private:
-  // From the event loop: a receiver may remove the icon.
+  // From the event loop: a receiver may remove the icon. The icon is the
+  // shell's window, so a press on it takes the foreground from the program
+  // when it has it, and the news of that hides the window and closes every
+  // menu the program has open by then: a press while the program is active
+  // is reported once that news has come (half a second at most).
   void Report(TrayButton button, QPoint at) {
-    QMetaObject::invokeMethod(this, [this, button, at] { emit Mouse(button, TrayMouse::Press, at); }, Qt::QueuedConnection);
+    const auto done = std::make_shared<bool>(false);
+    const auto report = [this, done, button, at] {
+      if (std::exchange(*done, true)) return;
+      emit Mouse(button, TrayMouse::Press, at);
+    };
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive) {
+      QMetaObject::invokeMethod(this, report, Qt::QueuedConnection);
+      return;
+    }
+    auto* news = new QObject(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, news, report, Qt::QueuedConnection);
+    QTimer::singleShot(500, news, report);
+    QTimer::singleShot(500, news, &QObject::deleteLater);
   }
 
   QSystemTrayIcon icon_;
+  QPointer<QMenu> menu_;
 };
 
 }  // namespace

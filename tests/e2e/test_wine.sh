@@ -53,6 +53,9 @@ wine_main_window() {
 }
 at_rest() { [ "$(wine_main_window | awk '{print $2, $3, $4}')" = "$rest_x $rest_y IsViewable" ]; }
 menu_open() { wine_windows kelvorane.exe | awk '$6 == "IsViewable" && $2 > 64 && $2 < 265 {f=1} END {exit !f}'; }
+# The middle of the menu's last item, "Exit...". (Under Wine the keyboard
+# stays with the X window that has the focus, and a menu is none.)
+exit_item() { wine_windows kelvorane.exe | awk '$6 == "IsViewable" && $2 > 64 && $2 < 265 {print int($4 + $2 / 2), $5 + $3 - 12; exit}'; }
 confirm_open() { xdotool search --onlyvisible --name '^Confirm$'; }
 program_gone() { ! kill -0 "$kel_pid" 2>/dev/null; }
 click_wine_icon() {
@@ -64,7 +67,8 @@ click_wine_icon() {
 hour24() {
   local root
   for root in HKCU HKLM; do
-    wine reg query "$root\\Software\\Quobble\\Kelvorane" /v Hour24 2>/dev/null | awk '/Hour24/ {print $3; f=1} END {exit !f}' &&
+    wine reg query "$root\\Software\\Quobble\\Kelvorane" /v Hour24 2>/dev/null | tr -d '\r' |
+      awk '/Hour24/ {print $3; f=1} END {exit !f}' &&
       return 0
   done
   return 1
@@ -92,7 +96,8 @@ radios_changed() { radios "$work/radio-now.png" && [ "$(compare -metric AE "$wor
 wait_for 5 radios_changed || fail "12hr did not get checked"
 click_wine_icon 3
 wait_for 10 menu_open || fail "menu did not open"
-xdotool key Up Return
+read -r ex ey < <(exit_item)
+xdotool mousemove "$ex" "$ey" click 1
 wait_for 10 confirm_open || fail "no exit question"
 xdotool key Return
 wait_for 20 program_gone || fail "program did not end"
