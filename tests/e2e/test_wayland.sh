@@ -6,6 +6,16 @@
 # coordinates, as an override-redirect window), and Esc hides it.
 # Usage: test_wayland.sh PROGRAM ARTEFACT_DIR
 set -euo pipefail
+# mutter numbers XWayland's display itself, counting up from 0, and gives up
+# after 50 numbers in use: on a machine that runs that many X servers (a test
+# run in parallel has dozens) it does not start. Where the privilege is there,
+# the session gets a network namespace of its own, where the abstract sockets
+# that X servers claim their numbers with are its own, and a socket directory
+# of its own; everything it starts runs inside.
+if [ -z "${KEL_OWN_X_SOCKETS:-}" ] && unshare --net --mount true 2>/dev/null; then
+  exec env KEL_OWN_X_SOCKETS=1 unshare --net --mount \
+    bash -c 'mount -t tmpfs -o mode=1777 x11-unix /tmp/.X11-unix && exec bash "$0" "$@"' "$0" "$@"
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 artefacts=$2
