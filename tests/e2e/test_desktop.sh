@@ -33,7 +33,18 @@ radios_match() { radio_pixels "$work/radio-now.png" && same_pixels "$1" "$work/r
 radios_differ() { radio_pixels "$work/radio-now.png" && ! same_pixels "$1" "$work/radio-now.png"; }
 # A reference taken once painting has settled: two grabs in a row agree.
 radios_settled() { radio_pixels "$work/radio-before.png" && sleep 0.1 && radio_pixels "$1" && same_pixels "$work/radio-before.png" "$1"; }
+# The window manager moves the focus a moment after the window hid or a box
+# closed; the window shown within that moment would lose the focus to it and
+# be dismissed as if another program had been activated. Once another program
+# runs, it is activated first: the window manager handles that request after
+# what came before it.
+settle_focus() {
+  xdotool search --onlyvisible --class xlogo >/dev/null 2>&1 || return 0
+  xdotool search --onlyvisible --class xlogo windowactivate 2>/dev/null || true
+  wait_for 5 xlogo_focused || fail "xlogo did not get the focus back: $(xdotool getwindowfocus getwindowname 2>&1)"
+}
 show_window() {
+  settle_focus
   click_icon 1
   wait_for 5 main_window_viewable || fail "window did not show"
   wait_for 5 window_at_rest || true  # a wrong place is reported where it is checked
@@ -142,8 +153,10 @@ wait_for 5 main_window_hidden || fail "Esc did not hide the window"
 
 step "choose 12hr, then Exit... and Enter"
 show_window
+window_at_rest || fail "window not at rest for the click on 12hr: $(main_window)"
 at $((204 + 8)) $((116 + 8)) click 1
 wait_for 5 radios_differ "$work/radio24.png" || fail "12hr did not get checked"
+main_window_viewable || fail "the window hid at the click on 12hr"
 wait_for 5 radios_settled "$work/radio12.png" || fail "window never settled"
 click_icon 3
 wait_for 5 menu_open || fail "menu did not open"
