@@ -56,6 +56,7 @@ void ResetProcessState() {
 namespace {
 
 constexpr int SlideStep = 24;
+constexpr int ActivationHeardWithinMs = 500;
 constexpr QSize FormSize(265, 361);  // fixed: the resting place comes from it
 constexpr int GridColumns = 4;
 constexpr int GridRows = SlotCount;  // with the title row
@@ -187,6 +188,13 @@ void TForm1::BindWindowEvents() {
   Bind(setupKey, &QShortcut::activated, this, &TForm1::SpBtnSetupClick);
   auto* editKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_E), this);
   Bind(editKey, &QShortcut::activated, this, &TForm1::SpBtnEditClick);
+  // Shift+F10 opens the menu as the Menu key does (Qt knows only that one),
+  // beside the control that has the focus.
+  auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+  Bind(menuKey, &QShortcut::activated, this, [](TForm1* f) {
+    const QWidget* at = f->focusWidget() ? f->focusWidget() : f;
+    f->PopupMenu1->exec(at->mapToGlobal(QPoint(0, at->height() / 2)));
+  });
   Bind(ui->RadioGroupDst, &TRadioGroup::ItemIndexChanged, this, &TForm1::RadioGroupDstClick);
   Bind(ui->BtnEditOk, &QPushButton::clicked, this, &TForm1::BtnEditOkClick);
   Bind(ui->BtnEditCancel, &QPushButton::clicked, this, &TForm1::BtnEditCancelClick);
@@ -381,12 +389,14 @@ void TForm1::SlideIn() {
     MoveTo(rest.x(), y);
   }
   MoveTo(rest.x(), rest.y());
-  // The window took the keyboard when it was shown. When Qt did not hear of
-  // it (a screen reader's key handling in between can make it miss the news
-  // after the window was last hidden), the program, and the screen reader
-  // with it, would not know that the window is active, and the reader would
-  // ignore the focus inside it.
-  if (!isActiveWindow()) QApplication::setActiveWindow(this);
+  // The window took the keyboard when it was shown, and Qt hears of it a
+  // moment later. When it does not (a screen reader's key handling in
+  // between can make it miss the news after the window was last hidden), the
+  // program, and the screen reader with it, would not know that the window
+  // is active, and the reader would ignore the focus inside it.
+  QTimer::singleShot(ActivationHeardWithinMs, this, [this] {
+    if (isVisible() && !isActiveWindow() && QGuiApplication::focusWindow()) QApplication::setActiveWindow(this);
+  });
   if (isActiveWindow()) TellActivation(this);  // now that it is in its place
 }
 

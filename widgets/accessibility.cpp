@@ -213,8 +213,11 @@ class LineEditAccessible final : public QAccessibleWidget,
   }
   int offsetAtPoint(const QPoint& point) const override { return Edit()->cursorPositionAt(Edit()->mapFromGlobal(point)); }
   void scrollToSubstring(int start, int) override { Edit()->setCursorPosition(start); }
-  QString attributes(int offset, int* start, int* end) const override {
-    *start = *end = offset;
+  // No attributes, over the whole text: a reader reads the text range by
+  // range, and empty ranges made it drop the last letter ("Rom" for "Rome").
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
     return {};
   }
 

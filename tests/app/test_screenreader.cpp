@@ -123,6 +123,12 @@ TEST_F(ScreenReader, TextAroundAnOffsetAlwaysComes) {
     EXPECT_EQ(start, c.start) << c.expected;
     EXPECT_EQ(end, c.end) << c.expected;
   }
+  // No attributes, in one range over the whole text: a reader reads range by
+  // range, and ranges of no length made it drop the last letter.
+  int from = -1, to = -1;
+  name->attributes(3, &from, &to);
+  EXPECT_EQ(from, 0);
+  EXPECT_EQ(to, 8);
   // The spin box's number is selected on each stop only for typing over; it
   // is not told as a selection.
   ui().SpinEditCityHour->selectAll();

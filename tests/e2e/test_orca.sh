@@ -102,6 +102,7 @@ say shift+Tab -- "Daylight Savings Control" "On\. selected radio button"
 say shift+Tab -- "^Time Zone Offset mins\. 0 spin button\. $"
 say shift+Tab -- "^Time Zone Offset hrs\. 1 spin button\. $"
 say shift+Tab -- "City Name text" "Rome"
+never "Rom selected"
 say shift+Tab -- "Cancel push button"
 say shift+Tab -- "OK push button"
 
@@ -146,10 +147,13 @@ mark
 show_window
 say -- "Kelvorane" "London\. $time_re"
 say alt+e -- "Edit Table Entry #3"
+
+step "the menu from the keyboard, and from the icon"
+say shift+F10 -- "Kelvorane"
+say Down -- "Readme\.txt"
+press Escape
 press Escape
 wait_for 5 main_window_hidden || fail "Esc did not hide the window"
-
-step "the menu"
 mark
 click_icon 3
 say -- "Kelvorane"
