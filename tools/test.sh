@@ -23,13 +23,12 @@ CXX=clang++ run build-fuzz -DKELVORANE_APP=OFF -DKELVORANE_BENCH=OFF -DKELVORANE
 
 # The Windows build: cross-compiled with MinGW-w64 against Qt built from
 # Debian's source (once; later runs unpack it from the cache), its tests run
-# under Wine with one server kept up for the whole run. Not yet run: what
-# still fails under Wine (an about-box name a screen reader is given, and the
-# Wine session, where the window does not come to rest in its corner).
+# under Wine with one server kept up for the whole run. Not yet run: the
+# session under Wine, where the window does not come to rest in its corner.
 qt=$(bash tools/build-qt-windows.sh build-qt-windows)
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DKELVORANE_QT_PREFIX="$qt"
 cmake --build build-windows -j "$jobs"
 bash tools/wine.sh start build-windows
 trap 'bash tools/wine.sh stop build-windows' EXIT
 ctest --test-dir build-windows --output-on-failure -j "$jobs" \
-  -E '^(ScreenReader\.AboutBoxSaysNameAndVersion|app_tests_in_one_process|wine_session)$'
+  -E '^wine_session$'
