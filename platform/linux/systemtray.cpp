@@ -4,6 +4,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
 #include "chosen.h"
 #include "desktop.h"
@@ -75,17 +76,18 @@ class SystemTray final : public TrayService, private NotificationAreas {
 
  private:
   bool XEmbedTrayPresent() override { return xembedWatch_ && xembedWatch_->Present(); }
-  void AskHostRegistered(std::function<void(bool)> answer) override { StatusNotifierItem::AskHostRegistered(this, std::move(answer)); }
+  void AskHostRegistered(std::function<void(Host)> answer) override {
+    StatusNotifierItem::AskHostRegistered(this, [answer = std::move(answer)](std::optional<bool> registered) {
+      answer(!registered ? Host::Silent : *registered ? Host::Registered : Host::Absent);
+    });
+  }
   void RegisterItem(std::function<void(Registration)> answer) override { sni_.Show(picture_, tip_, menu_, std::move(answer)); }
   void RemoveItem() override { sni_.Hide(); }
 
-  // Qt decides once per process, when its first icon is made, whether its
-  // icons are XEmbed icons or StatusNotifier items: items when a
-  // StatusNotifier host is registered then. The icon is made the first time an
-  // XEmbed tray is to get it, and only while no host is registered, so that
-  // it stays an XEmbed icon.
-  bool ShowXEmbedIcon(bool hostRegistered) override {
-    if (!xembed_ && !hostRegistered) {
+  // Made the first time an XEmbed tray is to get it, and only while no host
+  // is registered, so that it stays an XEmbed icon (see NotificationAreas).
+  bool ShowXEmbedIcon(Host host) override {
+    if (!xembed_ && host == Host::Absent) {
       xembed_ = std::make_unique<QSystemTrayIcon>();
       QObject::connect(xembed_.get(), &QSystemTrayIcon::activated, this, &SystemTray::XEmbedActivated);
     }

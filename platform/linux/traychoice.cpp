@@ -18,14 +18,14 @@ void TrayChoice::Reconsider() {
   const unsigned asked = ++asked_;
   // The XEmbed tray in use still runs: nothing to ask.
   if (kind_ == Kind::XEmbed && areas_.XEmbedTrayPresent()) return;
-  areas_.AskHostRegistered([this, asked](bool host) {
+  areas_.AskHostRegistered([this, asked](Host host) {
     if (asked == asked_) Decide(host);
   });
 }
 
-void TrayChoice::Decide(bool hostRegistered) {
-  if (!hostRegistered) {
-    FallBack(false);
+void TrayChoice::Decide(Host host) {
+  if (host != Host::Registered) {
+    FallBack(host);
     return;
   }
   // Registered again even when it is the host in use: a new watcher does not
@@ -45,13 +45,13 @@ void TrayChoice::Registered(Registration reply) {
   }
   // Refused or not answered: the item is not listed anywhere. The next change
   // asks again.
-  FallBack(true);
+  FallBack(Host::Registered);
 }
 
-void TrayChoice::FallBack(bool hostRegistered) {
+void TrayChoice::FallBack(Host host) {
   if (kind_ == Kind::XEmbed && areas_.XEmbedTrayPresent()) return;
   Leave();
-  if (areas_.XEmbedTrayPresent() && areas_.ShowXEmbedIcon(hostRegistered)) Take(Kind::XEmbed);
+  if (areas_.XEmbedTrayPresent() && areas_.ShowXEmbedIcon(host)) Take(Kind::XEmbed);
 }
 
 void TrayChoice::Take(Kind kind) {

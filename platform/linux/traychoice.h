@@ -6,6 +6,10 @@
 
 namespace kel {
 
+// What a StatusNotifier watcher says about hosts: one is registered, none
+// is (or there is no watcher), or it did not answer in time.
+enum class Host { Registered, Absent, Silent };
+
 // What the tray's choice of notification area asks of the desktop. The
 // program's asks the X display and the session bus; tests fake it. Answers
 // come later, from the event loop, or never.
@@ -15,16 +19,17 @@ class NotificationAreas {
   // Whether an XEmbed tray runs on the display (followed by events: no
   // question goes to the display).
   virtual bool XEmbedTrayPresent() = 0;
-  // Whether a StatusNotifier host is registered with a watcher: false when
-  // there is no watcher or it does not answer.
-  virtual void AskHostRegistered(std::function<void(bool registered)> answer) = 0;
+  // Whether a StatusNotifier host is registered with a watcher.
+  virtual void AskHostRegistered(std::function<void(Host)> answer) = 0;
   // Puts the item on the bus and asks the watcher to list it.
   virtual void RegisterItem(std::function<void(Registration)> answer) = 0;
   virtual void RemoveItem() = 0;
-  // Shows the XEmbed icon; false when it cannot be one (Qt makes its icons
-  // StatusNotifier items for good when a host is registered as the first is
-  // made).
-  virtual bool ShowXEmbedIcon(bool hostRegistered) = 0;
+  // Shows the XEmbed icon; false when it cannot be one. Qt decides when the
+  // first icon is made, by asking the watcher itself and waiting for the
+  // answer: with a host registered its icons are StatusNotifier items for
+  // good, and a watcher that does not answer would hold the program for
+  // Qt's 25 s. So the icon is made only while no host is registered.
+  virtual bool ShowXEmbedIcon(Host host) = 0;
   virtual void HideXEmbedIcon() = 0;
 };
 
@@ -33,7 +38,8 @@ class NotificationAreas {
 // refuses the item or does not answer, the icon moves to the other kind if
 // that runs, or waits for the next change (an area starts or goes, a watcher
 // comes or goes, a host registers or leaves), which is asked about again.
-// Nothing is looked at in between.
+// A watcher that does not answer counts as no host. Nothing is looked at in
+// between.
 class TrayChoice {
  public:
   enum class Kind { None, XEmbed, StatusNotifier };
@@ -50,9 +56,9 @@ class TrayChoice {
   bool EverShown() const { return everShown_; }
 
  private:
-  void Decide(bool hostRegistered);
+  void Decide(Host host);
   void Registered(Registration reply);
-  void FallBack(bool hostRegistered);
+  void FallBack(Host host);
   void Take(Kind kind);
   void Leave();
 

@@ -93,10 +93,14 @@ void StatusNotifierItem::RegisterWithWatcher(std::function<void(Registration)> a
   }));
 }
 
-void StatusNotifierItem::AskHostRegistered(QObject* context, std::function<void(bool)> answered) {
+void StatusNotifierItem::AskHostRegistered(QObject* context, std::function<void(std::optional<bool>)> answered) {
   QDBusMessage get = WatcherCall("org.freedesktop.DBus.Properties", "Get");
   get << WatcherService << QString("IsStatusNotifierHostRegistered");
   Send(get, context, [answered = std::move(answered)](const QDBusMessage& reply) {
+    if (NoAnswer(reply)) {
+      answered(std::nullopt);
+      return;
+    }
     answered(reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
              qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toBool());
   });

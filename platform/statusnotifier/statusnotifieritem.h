@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <memory>
 
 class QMenu;
@@ -37,9 +38,9 @@ class StatusNotifierItem : public QObject {
   void Hide();
 
   // Whether a StatusNotifier host has registered with a watcher, answered
-  // from the event loop while context lives: false when there is no watcher
-  // or it does not answer within a few seconds.
-  static void AskHostRegistered(QObject* context, std::function<void(bool)> answered);
+  // from the event loop while context lives: false when there is no watcher,
+  // nothing when it does not answer within a few seconds.
+  static void AskHostRegistered(QObject* context, std::function<void(std::optional<bool>)> answered);
   static const QString WatcherService;
   // How long a watcher has to answer.
   static constexpr int AnswerMs = 3000;

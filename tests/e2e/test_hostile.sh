@@ -219,4 +219,23 @@ sleep 1
 passed=$((passed + 1))
 end_program
 
+step "a StatusNotifier watcher that never answers holds nothing: SIGTERM ends the program at once, and when it goes the icon docks"
+/usr/bin/python3 "$here/silent_watcher.py" &
+silent=$!
+wait_for 5 sni_watcher_up || fail "the silent watcher did not start"
+(cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &
+kel_pid=$! launcher=$!
+sleep 5  # past the program's own wait for an answer
+kill -TERM "$kel_pid"
+wait_for 2 program_gone || fail "SIGTERM did not end the program while the watcher was silent"
+wait "$launcher" 2>/dev/null || true
+(cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &
+kel_pid=$! launcher=$!
+sleep 4
+kill "$silent"
+wait_for 8 tray_icon || fail "the icon did not dock once the silent watcher went"
+show_and_hide || fail "the window did not show"
+passed=$((passed + 1))
+end_program
+
 echo "$passed passed, 0 failed"

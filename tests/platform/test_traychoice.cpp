@@ -4,7 +4,6 @@
 
 #include <deque>
 #include <functional>
-#include <optional>
 
 #include "traychoice.h"
 
@@ -21,13 +20,14 @@ class FakeAreas : public NotificationAreas {
   Registration registration = Registration::Accepted;
 
   bool itemOnBus = false;
+  bool iconMade = false;
   bool iconShown = false;
   int registrations = 0;
 
   bool XEmbedTrayPresent() override { return xembed; }
-  void AskHostRegistered(std::function<void(bool)> answer) override {
-    const bool registered = watcherAnswers && host;
-    answers_.push_back([answer, registered] { answer(registered); });
+  void AskHostRegistered(std::function<void(Host)> answer) override {
+    const Host said = !watcherAnswers ? Host::Silent : host ? Host::Registered : Host::Absent;
+    answers_.push_back([answer, said] { answer(said); });
   }
   void RegisterItem(std::function<void(Registration)> answer) override {
     itemOnBus = true;
@@ -36,10 +36,10 @@ class FakeAreas : public NotificationAreas {
     answers_.push_back([answer, reply] { answer(reply); });
   }
   void RemoveItem() override { itemOnBus = false; }
-  // As Qt's icons: what the first one is made as, they all stay.
-  bool ShowXEmbedIcon(bool hostRegistered) override {
-    if (!madeAsXEmbed_) madeAsXEmbed_ = !hostRegistered;
-    iconShown = *madeAsXEmbed_;
+  // As the program's: the icon is made only while no host is registered.
+  bool ShowXEmbedIcon(Host said) override {
+    iconMade = iconMade || said == Host::Absent;
+    iconShown = iconMade;
     return iconShown;
   }
   void HideXEmbedIcon() override { iconShown = false; }
@@ -56,7 +56,6 @@ class FakeAreas : public NotificationAreas {
 
  private:
   std::deque<std::function<void()>> answers_;
-  std::optional<bool> madeAsXEmbed_;
 };
 
 class TrayChoiceTest : public testing::Test {
@@ -154,12 +153,25 @@ TEST_F(TrayChoiceTest, AnItemTheWatcherRefusesOrDoesNotAnswerFallsBackToARunning
   }
 }
 
-TEST_F(TrayChoiceTest, AWatcherThatDoesNotAnswerCountsAsNoHost) {
+TEST_F(TrayChoiceTest, AWatcherThatDoesNotAnswerCountsAsNoHostButTheIconIsNotMadeWhileItIsSilent) {
   areas.xembed = true;
   areas.host = true;
   areas.watcherAnswers = false;
   choice.Show();
   areas.Answer();
+  ExpectOn(Kind::None);
+  EXPECT_FALSE(areas.iconMade);
+  Change([](FakeAreas& a) {  // the silent watcher goes
+    a.watcherAnswers = true;
+    a.host = false;
+  });
+  ExpectOn(Kind::XEmbed);
+  Change([](FakeAreas& a) {  // a new watcher that does not answer, the icon made
+    a.xembed = false;
+    a.watcherAnswers = false;
+  });
+  ExpectOn(Kind::None);
+  Change([](FakeAreas& a) { a.xembed = true; });
   ExpectOn(Kind::XEmbed);
 }
 
