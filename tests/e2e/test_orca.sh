@@ -135,6 +135,8 @@ say shift+Tab -- "Daylight Savings Ends : Month combo box.* Oct"
 say shift+Tab -- "^Daylight Savings Starts : Day 27 spin button\. $"
 say shift+Tab -- "Daylight Savings Starts : Month combo box.* Mar"
 say shift+Tab -- "Auto\. selected radio button"
+say shift+Tab shift+Tab shift+Tab shift+Tab -- "Cancel push button"
+say space -- "World Time Reference" "London\. $time_re"
 
 step "Local Setup from the keyboard"
 say alt+l -- "Setup Local Timezone"
