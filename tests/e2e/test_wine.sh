@@ -4,7 +4,8 @@
 # own environment, its shell notification icon docks in the tray, a left
 # click brings the window to rest in the corner, the new table is 1,980
 # bytes, and 12hr then Exit... from the icon's menu keeps "Hour24" = 0 in the
-# registry; the icon goes.
+# registry; the icon goes. Started again it shows 12hr; 24hr chosen and the
+# end of the Windows session keeps "Hour24" = 1, as SIGTERM does on Linux.
 # Usage: test_wine.sh BUILD_DIR ARTEFACT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -105,5 +106,22 @@ wait "$kel_pid" || fail "exit status $?"
 kel_pid=
 wait_for 10 icon_gone || fail "icon left in the tray"
 [ "$(hour24)" = 0x0 ] || fail "Hour24 is '$(hour24)', not 0"
+
+step "started again it reads 12hr; 24hr, then the end of the Windows session"
+(cd "$work/run" && exec wine cmd /c "set DISPLAY=&& kelvorane.exe") >>"$work/kelvorane.log" 2>&1 &
+kel_pid=$!
+wait_for 60 wine_icon || fail "icon not docked after a new start"
+click_wine_icon 1
+wait_for 10 at_rest || fail "window not at rest at $rest_x $rest_y: $(wine_main_window)"
+sleep 0.3  # let it paint
+radios "$work/radio-start.png"
+[ "$(compare -metric AE "$work/radio24.png" "$work/radio-start.png" null: 2>&1)" != 0 ] || fail "24hr checked at start, not the 12hr kept"
+at $((204 + 8)) $((100 + 8)) click 1
+radios_back() { radios "$work/radio-now.png" && [ "$(compare -metric AE "$work/radio-start.png" "$work/radio-now.png" null: 2>&1)" != 0 ]; }
+wait_for 5 radios_back || fail "24hr did not get checked"
+wine wineboot --end-session >"$work/endsession.log" 2>&1 || true
+wait_for 20 program_gone || fail "program did not end with the session"
+kel_pid=
+[ "$(hour24)" = 0x1 ] || fail "Hour24 is '$(hour24)' after the session's end, not 1"
 
 echo "1 passed, 0 failed"
