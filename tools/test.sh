@@ -23,12 +23,10 @@ CXX=clang++ run build-fuzz -DKELVORANE_APP=OFF -DKELVORANE_BENCH=OFF -DKELVORANE
 
 # The Windows build: cross-compiled with MinGW-w64 against Qt built from
 # Debian's source (once; later runs unpack it from the cache), its tests run
-# under Wine with one server kept up for the whole run. Not yet run: the
-# session under Wine, where the window does not come to rest in its corner.
+# under Wine with one server kept up for the whole run.
 qt=$(bash tools/build-qt-windows.sh build-qt-windows)
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DKELVORANE_QT_PREFIX="$qt"
 cmake --build build-windows -j "$jobs"
 bash tools/wine.sh start build-windows
 trap 'bash tools/wine.sh stop build-windows' EXIT
-ctest --test-dir build-windows --output-on-failure -j "$jobs" \
-  -E '^wine_session$'
+ctest --test-dir build-windows --output-on-failure -j "$jobs"
