@@ -28,6 +28,8 @@ packages=(
   haskell-gtk-sni-tray-utils haskell-status-notifier-item-utils xfce4-panel lxqt-panel
   # sway with waybar's tray: a wlroots compositor, through XWayland
   sway waybar
+  # KDE Plasma 5 on X11: kwin, plasmashell with its panel and tray, kded5
+  plasma-workspace plasma-desktop kwin-x11 kded5
   # the peers measured in bench/
   gnome-clocks
   # the Windows build and its tests: MinGW-w64, GoogleTest's source, Wine, NSIS

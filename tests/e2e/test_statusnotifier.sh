@@ -23,6 +23,9 @@ props=$(sni_item props)
 [ "$(sed -n 2p <<<"$props")" = Kelvorane ] || fail "tip: $props"
 [ "$(sed -n 3p <<<"$props")" != /NO_DBUSMENU ] || fail "no menu exported"
 [ "$(sni_item labels | tr '\n' '|')" = "Kelvorane|Readme.txt|About...|Exit...|" ] || fail "menu reads: $(sni_item labels | tr '\n' '|')"
+# Where the host drew the icon, for the real clicks below.
+wait_for 10 sni_icon_drawn || fail "the host did not draw the icon at $(sni_icon_place)"
+read -r icon_x icon_y < <(sni_icon_place)
 
 step "a primary click slides the window in, above others and off the taskbar; Esc hides it"
 activate_item_to_rest
@@ -46,8 +49,6 @@ sni_item click "About..."
 about_box_works "no about box"
 
 step "a real click on the host's icon: the right button opens the host's menu, About... from it works; the left one slides the window in"
-wait_for 10 sni_icon_drawn || fail "the host did not draw the icon at $(sni_icon_place)"
-read -r icon_x icon_y < <(sni_icon_place)
 before=$(viewable_windows)
 xdotool mousemove "$icon_x" "$icon_y" click 3
 host_menu_open() { [ -n "$(comm -13 <(echo "$before") <(viewable_windows))" ]; }

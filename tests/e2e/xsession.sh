@@ -169,6 +169,8 @@ start_session() {
     openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
     xfwm4) xfwm4 --compositor=off --sm-client-disable >"$work/wm.log" 2>&1 & ;;
     fluxbox) start_fluxbox "$work" ;;
+    # KDE's, without compositing (the session has no GPU).
+    kwin) KWIN_COMPOSE=N kwin_x11 --replace >"$work/wm.log" 2>&1 & ;;
   esac
   session_pids+=($!)
   wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || { echo "$wm did not start"; cat "$work/wm.log"; return 1; }
@@ -177,6 +179,7 @@ start_session() {
     sni) start_sni_tray "$work" ;;
     xfce4-panel) start_xfce_panel "$work" ;;
     lxqt-panel) start_lxqt_panel "$work" ;;
+    plasma) start_plasma "$work" ;;
     # The same panel, seen by the program only as an XEmbed tray: the program
     # gets a bus of its own, where no StatusNotifier watcher runs.
     xfce4-panel-xembed) start_xfce_panel "$work" && start_bus ;;
@@ -385,19 +388,41 @@ start_lxqt_panel() {
   wait_for 20 sni_host_up || { echo "lxqt-panel's StatusNotifier plugin did not start"; cat "$1/lxqt-panel.log"; return 1; }
 }
 
+# KDE Plasma's panel along the bottom, as plasmashell lays it out the first
+# time, with its system tray; kded5 holds the StatusNotifier watcher, which a
+# Plasma session has it load. QtQuick draws in software (no GPU).
+start_plasma() {
+  kded5 >"$1/kded5.log" 2>&1 &
+  session_pids+=($!)
+  watcher_loaded() {
+    dbus-send --session --print-reply --dest=org.kde.kded5 /kded org.kde.kded5.loadModule string:statusnotifierwatcher |
+      grep -q "boolean true"
+  }
+  wait_for 20 watcher_loaded || { echo "kded5 did not load the StatusNotifier watcher"; cat "$1/kded5.log"; return 1; }
+  QT_QUICK_BACKEND=software plasmashell --no-respawn >"$1/plasmashell.log" 2>&1 &
+  session_pids+=($!)
+  wait_for 40 sni_host_up || { echo "plasmashell's system tray did not start"; tail -20 "$1/plasmashell.log"; return 1; }
+}
+
 # Where the StatusNotifier host of the session draws the item's icon: the
-# end of gtk-sni-tray's bar, the start of xfce4-panel's and lxqt-panel's.
+# end of gtk-sni-tray's bar, the start of xfce4-panel's and lxqt-panel's;
+# in Plasma's tray, among its own items and left of a clock of changing
+# width, where the blue of the clock face is.
 sni_icon_place() {
   case "${KEL_TRAY:-sni}" in
     sni) echo $((screen_w - 12)) $((screen_h - 12)) ;;
     xfce4-panel) echo 12 $((screen_h - 15)) ;;
     lxqt-panel) echo 14 $((screen_h - 18)) ;;
+    plasma)
+      xwd -root -silent | convert xwd:- -crop "${screen_w}x44+0+$((screen_h - 44))" +repage txt:- |
+        awk -F'[:(), ]+' -v top=$((screen_h - 44)) 'NR > 1 && $5 > 120 && $3 < 90 && $5 > $4 + 40 {n++; x += $1; y += $2}
+          END {if (n < 20) exit 1; printf "%d %d\n", x / n, y / n + top}' ;;
   esac
 }
 # The host has drawn it: a plain panel has few colours, the icon many.
 sni_icon_drawn() {
   local x y
-  read -r x y < <(sni_icon_place)
+  read -r x y < <(sni_icon_place) || return 1
   [ "$(xwd -root -silent | convert xwd:- -crop 12x12+$((x - 6))+$((y - 6)) -format '%k' info:)" -gt 8 ]
 }
 
