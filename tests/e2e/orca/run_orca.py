@@ -10,21 +10,20 @@
 
 Usage: run_orca.py PREFS_DIR [DEBUG_FILE]
 """
-import importlib.machinery
-import importlib.util
 import os
 import shutil
 import sys
+import types
 
 prefs = os.path.abspath(sys.argv[1])
 os.makedirs(prefs, exist_ok=True)
 shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "kelspeech.py"), prefs)
 
 sys.argv = ["orca", "--user-prefs", prefs] + (["--debug-file", sys.argv[2]] if len(sys.argv) > 2 else [])
-loader = importlib.machinery.SourceFileLoader("orca_launcher", "/usr/bin/orca")
-spec = importlib.util.spec_from_loader("orca_launcher", loader)
-launcher = importlib.util.module_from_spec(spec)
-loader.exec_module(launcher)
+launcher = types.ModuleType("orca_launcher")
+launcher.__file__ = "/usr/bin/orca"
+with open("/usr/bin/orca", encoding="utf-8") as f:
+    exec(compile(f.read(), "/usr/bin/orca", "exec"), launcher.__dict__)
 launcher.otherOrcas = lambda: []
 launcher.setProcessName = lambda name: None
 
