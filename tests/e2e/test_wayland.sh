@@ -39,9 +39,21 @@ mv "$work/session.env.new" "$work/session.env"
 exec sleep infinity
 INSIDE
 chmod +x "$work/inside.sh"
-mutter --headless --wayland --virtual-monitor 1024x768 --sm-disable -- "$work/inside.sh" >"$work/mutter.log" 2>&1 &
-session_pids+=($!)
-wait_for 20 test -s "$work/session.env" || { cat "$work/mutter.log"; fail "mutter did not start"; }
+# mutter gives XWayland the first display number that looks free, and ends
+# when another X server (a parallel test's) binds that number's socket first
+# ("Failed to bind X11 socket"); then it is started again.
+mutter_settled() { [ -s "$work/session.env" ] || ! running_pid "$mutter_pid"; }
+for attempt in 1 2 3; do
+  mutter --headless --wayland --virtual-monitor 1024x768 --sm-disable -- "$work/inside.sh" >"$work/mutter.log" 2>&1 &
+  mutter_pid=$!
+  session_pids+=($mutter_pid)
+  wait_for 20 mutter_settled || true
+  [ -s "$work/session.env" ] && break
+  wait "$mutter_pid" 2>/dev/null || true
+  grep -q "Failed to bind X11 socket" "$work/mutter.log" || break
+  echo "mutter's XWayland lost its display number to another X server (try $attempt)"
+done
+[ -s "$work/session.env" ] || { cat "$work/mutter.log"; fail "mutter did not start"; }
 source "$work/session.env"
 session_pids+=("$kept_pid")
 wait_for 10 xwininfo -root || fail "XWayland did not come up at $DISPLAY"
