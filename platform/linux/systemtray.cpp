@@ -1,10 +1,13 @@
 #include <QCursor>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "chosen.h"
 #include "desktop.h"
@@ -39,6 +42,12 @@ class SystemTray final : public TrayService, private NotificationAreas {
                                             StatusNotifierItem::WatcherService, signal, this, SLOT(Reconsider()));
     }
     xembedWatch_ = WatchXEmbedTray([this] { Reconsider(); });
+    // Whether a watcher runs at all, asked of the bus itself (which answers
+    // at once) while the rest of start-up goes on: without one there is no
+    // host to ask, and the icon goes to an XEmbed tray without waiting.
+    if (QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface()) {
+      watcherRuns_ = bus->asyncCall("NameHasOwner", StatusNotifierItem::WatcherService);
+    }
 
     QObject::connect(&sni_, &StatusNotifierItem::Activated, this, [this](QPoint at) { Report(TrayButton::Left, at); });
     QObject::connect(&sni_, &StatusNotifierItem::MenuRequested, this, [this](QPoint at) { Report(TrayButton::Right, at); });
@@ -77,6 +86,14 @@ class SystemTray final : public TrayService, private NotificationAreas {
  private:
   bool XEmbedTrayPresent() override { return xembedWatch_ && xembedWatch_->Present(); }
   void AskHostRegistered(std::function<void(Host)> answer) override {
+    if (watcherRuns_) {
+      QDBusPendingReply<bool> runs = *std::exchange(watcherRuns_, std::nullopt);
+      runs.waitForFinished();
+      if (runs.isValid() && !runs.value()) {
+        answer(Host::Absent);
+        return;
+      }
+    }
     StatusNotifierItem::AskHostRegistered(this, [answer = std::move(answer)](std::optional<bool> registered) {
       answer(!registered ? Host::Silent : *registered ? Host::Registered : Host::Absent);
     });
@@ -95,6 +112,8 @@ class SystemTray final : public TrayService, private NotificationAreas {
     xembed_->setIcon(picture_);
     xembed_->setToolTip(tip_);
     xembed_->show();
+    // The dock request leaves now, not when start-up is done.
+    if (xcb_connection_t* c = QtConnection()) xcb_flush(c);
     return true;
   }
   void HideXEmbedIcon() override {
@@ -129,6 +148,7 @@ class SystemTray final : public TrayService, private NotificationAreas {
   bool removed_ = false;
   QDBusServiceWatcher watchers_;
   std::unique_ptr<XEmbedTrayWatch> xembedWatch_;
+  std::optional<QDBusPendingCall> watcherRuns_;  // the first look only
   TrayChoice choice_;
 };
 

@@ -12,7 +12,7 @@ enum class Host { Registered, Absent, Silent };
 
 // What the tray's choice of notification area asks of the desktop. The
 // program's asks the X display and the session bus; tests fake it. Answers
-// come later, from the event loop, or never.
+// come at once, later from the event loop, or never.
 class NotificationAreas {
  public:
   virtual ~NotificationAreas() = default;

@@ -31,10 +31,14 @@ xcb_atom_t X11Display::Atom(const char* name) const {
   return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
-xcb_ewmh_connection_t* QtEwmh() {
+xcb_connection_t* QtConnection() {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_ewmh_connection_t* QtEwmh() {
+  xcb_connection_t* c = QtConnection();
   if (!c) return nullptr;
   // Made once, for the one connection Qt keeps for the life of the process.
   static xcb_ewmh_connection_t ewmh{};
@@ -50,8 +54,16 @@ int QtScreen() {
     std::free(host);
     return parsed ? n : 0;
   }();
-  xcb_ewmh_connection_t* ewmh = QtEwmh();
-  return ewmh && screen < ewmh->nb_screens ? screen : 0;
+  xcb_connection_t* c = QtConnection();
+  return c && screen < xcb_setup_roots_length(xcb_get_setup(c)) ? screen : 0;
+}
+
+xcb_window_t QtRoot() {
+  xcb_connection_t* c = QtConnection();
+  if (!c) return XCB_NONE;
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = QtScreen(); i > 0 && it.rem > 1; --i) xcb_screen_next(&it);
+  return it.data->root;
 }
 
 bool X11DisplayReachable() {

@@ -17,17 +17,25 @@ namespace {
 // to on the root window is kept; only the structure changes are added.
 class SelectionOwnerWatch final : public XEmbedTrayWatch, private QAbstractNativeEventFilter {
  public:
-  SelectionOwnerWatch(xcb_ewmh_connection_t& ewmh, int screen, std::function<void()> changed)
-      : ewmh_(ewmh), c_(ewmh.connection), root_(ewmh.screens[screen]->root), changed_(std::move(changed)) {
+  SelectionOwnerWatch(xcb_connection_t* c, int screen, std::function<void()> changed)
+      : c_(c), root_(QtRoot()), changed_(std::move(changed)) {
     // Asked now, answered by the time the owner is first wanted: no wait at start.
     const Reply<char> name(xcb_atom_name_by_screen("_NET_SYSTEM_TRAY", static_cast<std::uint8_t>(screen)));
-    if (name) selectionCookie_ = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name.get())), name.get());
+    if (name) selectionCookie_ = Intern(name.get());
+    managerCookie_ = Intern("MANAGER");
     rootCookie_ = xcb_get_window_attributes(c_, root_);
     xcb_flush(c_);
     QCoreApplication::instance()->installNativeEventFilter(this);
     QMetaObject::invokeMethod(this, [this] { Start(); }, Qt::QueuedConnection);
   }
-  ~SelectionOwnerWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+  ~SelectionOwnerWatch() override {
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+    if (started_) return;
+    // Answers nobody will read are not kept.
+    if (selectionCookie_) xcb_discard_reply(c_, selectionCookie_->sequence);
+    xcb_discard_reply(c_, managerCookie_.sequence);
+    xcb_discard_reply(c_, rootCookie_.sequence);
+  }
 
   bool Present() override {
     Start();
@@ -40,10 +48,8 @@ class SelectionOwnerWatch final : public XEmbedTrayWatch, private QAbstractNativ
   void Start() {
     if (started_) return;
     started_ = true;
-    if (selectionCookie_) {
-      auto atom = Own(xcb_intern_atom_reply(c_, *selectionCookie_, nullptr));
-      selection_ = atom ? atom->atom : xcb_atom_t{XCB_NONE};
-    }
+    if (selectionCookie_) selection_ = Interned(*selectionCookie_);
+    manager_ = Interned(managerCookie_);
     auto root = Own(xcb_get_window_attributes_reply(c_, rootCookie_, nullptr));
     const std::uint32_t wanted = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     if (root && (root->your_event_mask & wanted) != wanted) {
@@ -51,6 +57,14 @@ class SelectionOwnerWatch final : public XEmbedTrayWatch, private QAbstractNativ
       xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
     }
     FollowOwner();
+  }
+
+  xcb_intern_atom_cookie_t Intern(const char* name) {
+    return xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+  }
+  xcb_atom_t Interned(xcb_intern_atom_cookie_t cookie) {
+    auto atom = Own(xcb_intern_atom_reply(c_, cookie, nullptr));
+    return atom ? atom->atom : xcb_atom_t{XCB_NONE};
   }
 
   void FollowOwner() {
@@ -75,7 +89,7 @@ class SelectionOwnerWatch final : public XEmbedTrayWatch, private QAbstractNativ
     bool changed = false;
     if (kind == XCB_CLIENT_MESSAGE) {
       const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
-      changed = m->window == root_ && m->type == ewmh_.MANAGER && selection_ != XCB_NONE && m->data.data32[1] == selection_;
+      changed = m->window == root_ && m->type == manager_ && selection_ != XCB_NONE && m->data.data32[1] == selection_;
     } else {
       changed = owner_ != XCB_NONE && reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window == owner_;
     }
@@ -95,24 +109,25 @@ class SelectionOwnerWatch final : public XEmbedTrayWatch, private QAbstractNativ
     return false;
   }
 
-  xcb_ewmh_connection_t& ewmh_;
   xcb_connection_t* c_;
   xcb_window_t root_;
   std::function<void()> changed_;
   std::optional<xcb_intern_atom_cookie_t> selectionCookie_;
+  xcb_intern_atom_cookie_t managerCookie_{};
   xcb_get_window_attributes_cookie_t rootCookie_{};
   bool started_ = false;
   bool reported_ = false;
   xcb_window_t owner_ = XCB_NONE;
   xcb_atom_t selection_ = XCB_NONE;
+  xcb_atom_t manager_ = XCB_NONE;
 };
 
 }  // namespace
 
 std::unique_ptr<XEmbedTrayWatch> WatchXEmbedTray(std::function<void()> changed) {
-  xcb_ewmh_connection_t* ewmh = QtEwmh();
-  if (!ewmh) return nullptr;
-  return std::make_unique<SelectionOwnerWatch>(*ewmh, QtScreen(), std::move(changed));
+  xcb_connection_t* c = QtConnection();
+  if (!c) return nullptr;
+  return std::make_unique<SelectionOwnerWatch>(c, QtScreen(), std::move(changed));
 }
 
 }  // namespace kel

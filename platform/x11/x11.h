@@ -53,11 +53,13 @@ class X11Display {
   int screen_ = 0;
 };
 
-// Qt's own connection with its standard atoms; nullptr when the program does
-// not run on X11.
+// Qt's own connection, and with its standard atoms (asked for once, in one
+// round trip); nullptr when the program does not run on X11.
+xcb_connection_t* QtConnection();
 xcb_ewmh_connection_t* QtEwmh();
-// The screen Qt's connection shows the program on.
+// The screen Qt's connection shows the program on, and its root window.
 int QtScreen();
+xcb_window_t QtRoot();
 
 // Whether the display named by DISPLAY accepts a connection.
 bool X11DisplayReachable();
