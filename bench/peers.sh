@@ -7,6 +7,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "${1:-$here/../build/kelvorane}")
+other=${2:+$(realpath "$2")}
+bare=$(dirname "$program")/bench/bare_tray
+[ -x "$bare" ] || bare=$here/../build/bench/bare_tray
 rest=${REST_SECONDS:-60}
 source "$here/../tests/e2e/xsession.sh"
 source "$here/measure.sh"
@@ -36,6 +39,7 @@ start_timed() {
 # The same cheap test for each: a viewable window of the program's class (for
 # Kelvorane at start that is the icon in the tray, its window being hidden).
 kel_ready() { xdotool search --onlyvisible --classname kelvorane; }
+bare_ready() { xdotool search --onlyvisible --classname bare_tray; }
 xclock_ready() { xdotool search --onlyvisible --class XClock; }
 clocks_ready() { xdotool search --onlyvisible --class org.gnome.clocks; }
 
@@ -52,6 +56,8 @@ start_one() {  # NAME LAST: one start; the program is ended again unless LAST
   local ready cmd
   case $1 in
     kelvorane) ready=kel_ready cmd=("$program") ;;
+    other) ready=kel_ready cmd=("$other") ;;
+    bare_tray) ready=bare_ready cmd=("$bare") ;;
     xclock) ready=xclock_ready cmd=(xclock) ;;
     gnome-clocks) ready=clocks_ready cmd=(gnome-clocks) ;;
   esac
@@ -63,11 +69,18 @@ start_one() {  # NAME LAST: one start; the program is ended again unless LAST
     sleep 0.3
   fi
 }
-for ((i = 1; i <= runs; i++)); do
-  for name in kelvorane xclock; do start_one "$name" "$([ "$i" = "$runs" ] && echo yes || echo no)"; done
+starters=(kelvorane)
+[ -n "$other" ] && starters+=(other)
+starters+=(xclock)
+[ -x "$bare" ] && starters+=(bare_tray)
+for ((i = 1; i < runs; i++)); do
+  for name in "${starters[@]}"; do start_one "$name" no; done
 done
+# The last start of each of the two is kept running (the other build's icon
+# would look like Kelvorane's: it has no last start).
+for name in kelvorane xclock; do start_one "$name" yes; done
 for i in 1 2 3; do start_one gnome-clocks "$([ "$i" = 3 ] && echo yes || echo no)"; done
-for name in kelvorane xclock gnome-clocks; do
+for name in "${starters[@]}" gnome-clocks; do
   start[$name]=$(printf '%s\n' ${times[$name]} | median)
   echo "start-up of $name, ms: ${times[$name]}" >&2
 done
@@ -97,3 +110,9 @@ awk -v gr="${rss[gnome-clocks]}" -v kr="${rss[kelvorane]}" -v gp="${pss[gnome-cl
     printf "memory, GNOME Clocks / Kelvorane:  RSS %.1f x, PSS %.1f x   (aim: at least 7)\n", gr / kr, gp / kp
     printf "start-up, Kelvorane icon / xclock window:  %.2f   (aim: at most 0.8)\n", ks / xs
   }'
+for name in bare_tray other; do
+  [ -n "${start[$name]:-}" ] || continue
+  awk -v n="$name" -v s="${start[$name]}" -v xs="${start[xclock]}" -v ks="${start[kelvorane]}" 'BEGIN {
+    printf "start-up, %s / xclock:  %.2f   (%s ms; Kelvorane / it: %.2f)\n", (n == "other" ? "the other build" : "a bare Qt tray"), s / xs, s, ks / s
+  }'
+done
