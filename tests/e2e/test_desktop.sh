@@ -34,14 +34,21 @@ radios_differ() { radio_pixels "$work/radio-now.png" && ! same_pixels "$1" "$wor
 # A reference taken once painting has settled: two grabs in a row agree.
 radios_settled() { radio_pixels "$work/radio-before.png" && sleep 0.1 && radio_pixels "$1" && same_pixels "$work/radio-before.png" "$1"; }
 # The window manager moves the focus a moment after the window hid or a box
-# closed; the window shown within that moment would lose the focus to it and
-# be dismissed as if another program had been activated. Once another program
-# runs, it is activated first: the window manager handles that request after
-# what came before it.
+# closed (to another program, or to its own window); the window shown within
+# that moment would lose the focus to it and be dismissed as if another
+# program had been activated. Once two other programs run, they are activated
+# in turn: when the second has the focus after the first had it, the window
+# manager has done all that was asked of it before (one activation alone
+# could not tell its own result from that of a move already on its way).
+focus_to() {  # focus_to CLASS TITLE
+  xdotool search --onlyvisible --class "$1" windowactivate 2>/dev/null || true
+  wait_for 5 sh -c "xdotool getwindowfocus getwindowname | grep -qi $2" ||
+    fail "$2 did not get the focus: $(xdotool getwindowfocus getwindowname 2>&1)"
+}
 settle_focus() {
-  xdotool search --onlyvisible --class xlogo >/dev/null 2>&1 || return 0
-  xdotool search --onlyvisible --class xlogo windowactivate 2>/dev/null || true
-  wait_for 5 xlogo_focused || fail "xlogo did not get the focus back: $(xdotool getwindowfocus getwindowname 2>&1)"
+  [ -n "${xcalc_pid:-}" ] || return 0
+  focus_to xcalc calculator
+  focus_to xlogo xlogo
 }
 show_window() {
   settle_focus
@@ -89,6 +96,10 @@ tray_icon >/dev/null || fail "icon gone"
 
 step "a click on another program hides it, and that program has the focus"
 start_other_program
+xcalc -geometry +100+400 >/dev/null 2>&1 &
+xcalc_pid=$!
+session_pids+=("$xcalc_pid")
+wait_for 5 xdotool search --onlyvisible --class xcalc || fail "xcalc did not start"
 show_window
 click_other_program
 
