@@ -40,8 +40,16 @@ in_own_tmp_and_network() {
   local as=()
   [ -z "$1" ] || as=(setpriv --reuid="$1" --regid="$1" --clear-groups)
   shift
-  exec env KEL_OWN_TMP=1 unshare --net --mount --propagation private \
-    bash -c 'mount -t tmpfs -o mode=1777 tmpfs /tmp && mkdir -m 1777 /tmp/.X11-unix && exec "$@"' bash "${as[@]}" bash "$@"
+  # A checkout, build or artefact folder under /tmp stays in sight: its
+  # top folder there is mounted again inside, from the /tmp outside.
+  local keep=() path
+  for path in "$xsession_dir" "$PWD" "$@"; do
+    path=$(realpath -m -- "$path")
+    case "$path" in /tmp/?*) keep+=("/tmp/$(cut -d/ -f3 <<<"$path")") ;; esac
+  done
+  exec env KEL_OWN_TMP=1 KEL_KEEP_TMP="${keep[*]}" unshare --net --mount --propagation private \
+    bash -c 'mount --bind /tmp /mnt && mount -t tmpfs -o mode=1777 tmpfs /tmp && mkdir -m 1777 /tmp/.X11-unix &&
+      for p in $KEL_KEEP_TMP; do mkdir -p "$p" && mount --bind "/mnt${p#/tmp}" "$p" || exit 1; done && exec "$@"' bash "${as[@]}" bash "$@"
 }
 
 # What every script that starts processes begins with: a scratch directory
