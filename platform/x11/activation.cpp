@@ -11,8 +11,11 @@ namespace {
 // While a window of the program holds the keyboard by a grab, the window
 // manager of a wlroots compositor sets the input focus back to none each time
 // Qt gives that window the focus; Qt would take that for the program's
-// deactivation. Such focus changes do not reach Qt; one to another program's
-// window does.
+// deactivation. Such losses of the focus do not reach Qt; one to another
+// program's window does. Every focus it gains does: when the window is shown
+// again, the compositor's focus while grabbed may be the only news of it, and
+// without it Qt would not know that the window is active (nor take its keys
+// for its shortcuts, Esc among them).
 class GrabbedFocusFilter final : public QAbstractNativeEventFilter {
  public:
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
@@ -24,7 +27,7 @@ class GrabbedFocusFilter final : public QAbstractNativeEventFilter {
     if (focus->event != grabbed) return false;
     if (focus->mode == XCB_NOTIFY_MODE_UNGRAB) grabbed = XCB_NONE;
     if (focus->mode != XCB_NOTIFY_MODE_WHILE_GRABBED) return false;
-    return kind == XCB_FOCUS_IN || FocusIsNone();
+    return kind == XCB_FOCUS_OUT && FocusIsNone();
   }
 
   xcb_window_t grabbed = XCB_NONE;

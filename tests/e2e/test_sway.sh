@@ -78,8 +78,12 @@ window_at_rest || fail "the window did not stay: $(main_window)"
 xdotool key Escape
 wait_for 5 main_window_hidden || fail "Esc did not hide the window"
 
-step "again, and SIGTERM ends it; the item goes"
+step "again: it stays and takes the keyboard as the first time (Esc hides it), and SIGTERM ends it; the item goes"
 activate_item_to_rest
+sleep 1
+window_at_rest || fail "the window did not stay when shown again: $(main_window)"
+xdotool key Escape
+wait_for 5 main_window_hidden || fail "Esc did not hide the window shown again"
 end_program
 unregistered() { [ -z "$(sni_items)" ]; }
 wait_for 5 unregistered || fail "item left registered"
