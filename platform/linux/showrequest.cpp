@@ -8,6 +8,8 @@
 #include <QDBusMessage>
 #include <QPointer>
 
+#include "queuedshow.h"
+
 namespace kel {
 namespace {
 
@@ -28,18 +30,10 @@ class ShowService final : public QObject {
   ShowService(QObject* owner, std::function<void()> show) : QObject(owner), show_(std::move(show)) {}
 
  public slots:
-  Q_SCRIPTABLE void Show() {
-    if (pending_) return;
-    pending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-      pending_ = false;
-      show_();
-    }, Qt::QueuedConnection);
-  }
+  Q_SCRIPTABLE void Show() { show_.Request(this); }
 
  private:
-  std::function<void()> show_;
-  bool pending_ = false;
+  QueuedShow show_;
 };
 
 }  // namespace
