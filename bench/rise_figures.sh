@@ -25,15 +25,7 @@ mkdir -p "$work/run"
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 # A program's windows of class CLASS: id width height x y map-state.
-windows_of() {
-  local id
-  for id in $(xwininfo -root -tree | awk -v c="(\"$1\"" 'index($0, c) {print $1}'); do
-    xwininfo -id "$id" 2>/dev/null | awk -v id="$id" '
-      /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-      /Width:/ {w=$NF} /Height:/ {h=$NF} /Map State/ {m=$NF}
-      END {print id, w, h, x, y, m}'
-  done
-}
+windows_of() { class_windows "(\"$1\""; }
 icon_of() { windows_of "$1" | awk '$6 == "IsViewable" && $2 <= 64 && $3 <= 64 && $2 > 1 {print $2, $3, $4, $5; f=1} END {exit !f}'; }
 at_rest() { windows_of "$1" | awk -v x="$rest_x" -v y="$rest_y" '$2 == 265 && $3 == 361 && $4 == x && $5 == y && $6 == "IsViewable" {f=1} END {exit !f}'; }
 hidden() { ! windows_of "$1" | grep -q '265 361 .* IsViewable'; }

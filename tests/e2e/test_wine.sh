@@ -34,15 +34,7 @@ wineserver -p
 wine cmd /c exit >"$work/wineboot.log" 2>&1
 
 # The windows of a Windows program, one per line: id width height x y map-state.
-wine_windows() {
-  local id
-  for id in $(xwininfo -root -tree | awk -v class="(\"$1\" \"$1\")" 'index($0, class) {print $1}'); do
-    xwininfo -id "$id" 2>/dev/null | awk -v id="$id" '
-      /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-      /Width:/ {w=$NF} /Height:/ {h=$NF} /Map State/ {m=$NF}
-      END {print id, w, h, x, y, m}'
-  done
-}
+wine_windows() { class_windows "(\"$1\" \"$1\")"; }
 # The shell's icons are windows of Wine's explorer, docked in trayer's panel.
 wine_icon() {
   wine_windows explorer.exe | awk -v top=$((screen_h - 24)) \

@@ -466,16 +466,20 @@ sni_items() {
     awk -F'"' '/string "/ {print $2}'
 }
 
-# The program's windows, one per line: id width height x y map-state.
-program_windows() {
+# The windows whose line in the window tree holds TEXT (their class, as
+# '("name" "Class")'), one per line: id width height x y map-state.
+class_windows() {
   local id
-  for id in $(xwininfo -root -tree | awk '/\("kelvorane" "Kelvorane"\)/ {print $1}'); do
+  for id in $(xwininfo -root -tree | awk -v text="$1" 'index($0, text) {print $1}'); do
     xwininfo -id "$id" 2>/dev/null | awk -v id="$id" '
       /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
       /Width:/ {w=$NF} /Height:/ {h=$NF} /Map State/ {m=$NF}
       END {print id, w, h, x, y, m}'
   done
 }
+
+# The program's windows, one per line: id width height x y map-state.
+program_windows() { class_windows '("kelvorane" "Kelvorane")'; }
 
 # The icon embedded in the tray: "id x y w h" of a small viewable window.
 tray_icon() {
