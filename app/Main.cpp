@@ -210,7 +210,7 @@ void TForm1::FormCreate() {
       if (s == Qt::ApplicationInactive && f->isVisible() && f->activatedSinceShown_) f->AppDeactivate();
     });
   });
-  Guarded([this] { InstallTrayIcon(IconIdentifier, QIcon(MainIconResource), ApplicationTitle); });
+  Guarded([this] { InstallTrayIcon(IconIdentifier, MainIcon(), ApplicationTitle); });
   Guarded([] { CreateDefaultTable(CityTable); });
   Guarded([] {
     try {

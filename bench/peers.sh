@@ -24,24 +24,18 @@ declare -A start rss pss anon cpu pid
 runs=${STARTS:-7}
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
-# start_timed NAME READY-COMMAND COMMAND...: starts the program, waits until it
-# is ready, and sets last_ms to the milliseconds taken; the program keeps running.
+# start_timed NAME CLASS COMMAND...: starts the program and sets last_ms to the
+# milliseconds until a window of its class was first viewable (for Kelvorane
+# at start that is the icon in the tray, its window being hidden), as the X
+# server tells bench/first_window; the program keeps running.
+first_window=$(dirname "$program")/bench/first_window
+[ -x "$first_window" ] || first_window=$here/../build/bench/first_window
 start_timed() {
-  local name=$1 ready=$2 t0
+  local name=$1 class=$2 took
   shift 2
-  t0=$(now)
-  (cd "$work/run" && exec "$@") >>"$work/$name.log" 2>&1 &
-  pid[$name]=$!
-  poll_until $ready
-  last_ms=$(ms_between "$t0" "$(now)")
+  took=$(cd "$work/run" && "$first_window" "$class" "$@" 2>>"$work/$name.log") || { echo "$name did not start" >&2; exit 1; }
+  read -r last_ms pid[$name] <<<"$took"
 }
-
-# The same cheap test for each: a viewable window of the program's class (for
-# Kelvorane at start that is the icon in the tray, its window being hidden).
-kel_ready() { xdotool search --onlyvisible --classname kelvorane; }
-bare_ready() { xdotool search --onlyvisible --classname bare_tray; }
-xclock_ready() { xdotool search --onlyvisible --class XClock; }
-clocks_ready() { xdotool search --onlyvisible --class org.gnome.clocks; }
 
 # GNOME Clocks with London added, settings kept in a key file of its own.
 export GSETTINGS_BACKEND=keyfile
@@ -53,19 +47,20 @@ gsettings set org.gnome.clocks world-clocks \
 # does weighs on both alike.
 declare -A times
 start_one() {  # NAME LAST: one start; the program is ended again unless LAST
-  local ready cmd
+  local class cmd
   case $1 in
-    kelvorane) ready=kel_ready cmd=("$program") ;;
-    other) ready=kel_ready cmd=("$other") ;;
-    bare_tray) ready=bare_ready cmd=("$bare") ;;
-    xclock) ready=xclock_ready cmd=(xclock) ;;
-    gnome-clocks) ready=clocks_ready cmd=(gnome-clocks) ;;
+    kelvorane) class=kelvorane cmd=("$program") ;;
+    other) class=kelvorane cmd=("$other") ;;
+    bare_tray) class=bare_tray cmd=("$bare") ;;
+    xclock) class=XClock cmd=(xclock) ;;
+    gnome-clocks) class=org.gnome.clocks cmd=(gnome-clocks) ;;
   esac
-  start_timed "$1" "$ready" "${cmd[@]}"
+  start_timed "$1" "$class" "${cmd[@]}"
   times[$1]+="$last_ms "
   if [ "$2" = no ]; then
     kill "${pid[$1]}"
-    wait "${pid[$1]}" 2>/dev/null || true
+    # Not a child of this shell: gone once its /proc entry is.
+    while [ -e "/proc/${pid[$1]}" ] && ! awk '{exit $3 != "Z"}' "/proc/${pid[$1]}/stat" 2>/dev/null; do sleep 0.05; done
     sleep 0.3
   fi
 }
@@ -80,11 +75,11 @@ done
 # would look like Kelvorane's: it has no last start).
 for name in kelvorane xclock; do start_one "$name" yes; done
 for i in 1 2 3; do start_one gnome-clocks "$([ "$i" = 3 ] && echo yes || echo no)"; done
+pid[gnome-clocks]=$(pgrep -n -x gnome-clocks)
 for name in "${starters[@]}" gnome-clocks; do
   start[$name]=$(printf '%s\n' ${times[$name]} | median)
   echo "start-up of $name, ms: ${times[$name]}" >&2
 done
-pid[gnome-clocks]=$(pgrep -n -x gnome-clocks)
 
 sleep 5  # all three at rest
 declare -A t_before

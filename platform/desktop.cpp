@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
+#include <QIcon>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QProcess>
@@ -65,6 +67,15 @@ void CloseOpenBoxes() {
       w->close();
     }
   }
+}
+
+// Read as the PNG it is: left to guess the format, Qt's image reader loads
+// every image format plug-in installed before it takes its own PNG reader,
+// which at start-up costs more than all the rest of the icon's work.
+QIcon MainIcon() {
+  QImageReader reader(MainIconResource, "png");
+  reader.setAutoDetectImageFormat(false);
+  return QIcon(QPixmap::fromImage(reader.read()));
 }
 
 std::unique_ptr<Desktop> MakeSystemDesktop() { return std::make_unique<RealDesktop>(); }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <memory>
 
+class QIcon;
 class QMessageBox;
 class QWidget;
 
@@ -35,6 +36,8 @@ QString TextViewer();
 
 inline constexpr const char* ApplicationTitle = "Kelvorane";
 inline constexpr const char* MainIconResource = ":/kelvorane/mainicon.png";
+// The program's icon, "mainicon".
+QIcon MainIcon();
 
 // The boxes the real desktop shows, built but not yet run.
 std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text);

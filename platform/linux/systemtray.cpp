@@ -3,7 +3,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdio>
 #include <optional>
@@ -24,7 +23,7 @@ constexpr int TellUserMs = 30'000;
 
 // The icon on whichever notification area there is (TrayChoice decides which):
 // a StatusNotifier host gets the program's own item (with the menu
-// exported); an XEmbed tray gets Qt's icon. The X display and the session bus
+// exported); an XEmbed tray gets the program's own icon window. The X display and the session bus
 // say when an area starts or goes. While there is none the program says on
 // standard error after 10 s that it waits, and tells the user after 30 s.
 class SystemTray final : public TrayService, private NotificationAreas {
@@ -101,35 +100,17 @@ class SystemTray final : public TrayService, private NotificationAreas {
   void RegisterItem(std::function<void(Registration)> answer) override { sni_.Show(picture_, tip_, menu_, std::move(answer)); }
   void RemoveItem() override { sni_.Hide(); }
 
-  // Made the first time an XEmbed tray is to get it, and only while no host
-  // is registered, so that it stays an XEmbed icon (see NotificationAreas).
-  bool ShowXEmbedIcon(Host host) override {
-    if (!xembed_ && host == Host::Absent) {
-      xembed_ = std::make_unique<QSystemTrayIcon>();
-      QObject::connect(xembed_.get(), &QSystemTrayIcon::activated, this, &SystemTray::XEmbedActivated);
+  bool ShowXEmbedIcon() override {
+    if (!xembed_) {
+      xembed_ = MakeXEmbedIcon([this](Qt::MouseButton button, bool doubleClick) {
+        const TrayButton which = button == Qt::LeftButton ? TrayButton::Left : button == Qt::RightButton ? TrayButton::Right : TrayButton::Middle;
+        Report(which, QCursor::pos(), doubleClick ? TrayMouse::DoubleClick : TrayMouse::Press);
+      });
     }
-    if (!xembed_) return false;
-    xembed_->setIcon(picture_);
-    xembed_->setToolTip(tip_);
-    xembed_->show();
-    // The dock request leaves now, not when start-up is done.
-    if (xcb_connection_t* c = QtConnection()) xcb_flush(c);
-    return true;
+    return xembed_ && xembed_->Show(picture_, tip_);
   }
   void HideXEmbedIcon() override {
-    if (xembed_) xembed_->hide();
-  }
-
-  // Trigger is the left button, Context the right one; DoubleClick follows a
-  // second press.
-  void XEmbedActivated(QSystemTrayIcon::ActivationReason reason) {
-    switch (reason) {
-      case QSystemTrayIcon::Trigger: Report(TrayButton::Left, QCursor::pos()); break;
-      case QSystemTrayIcon::Context: Report(TrayButton::Right, QCursor::pos()); break;
-      case QSystemTrayIcon::DoubleClick: Report(TrayButton::Left, QCursor::pos(), TrayMouse::DoubleClick); break;
-      case QSystemTrayIcon::MiddleClick: Report(TrayButton::Middle, QCursor::pos()); break;
-      default: break;
-    }
+    if (xembed_) xembed_->Hide();
   }
 
   // From the event loop: a receiver may remove the icon, and with it what is
@@ -140,7 +121,7 @@ class SystemTray final : public TrayService, private NotificationAreas {
   }
 
   Desktop& desktop_;
-  std::unique_ptr<QSystemTrayIcon> xembed_;
+  std::unique_ptr<XEmbedIcon> xembed_;
   StatusNotifierItem sni_;
   QIcon picture_;
   QString tip_;

@@ -25,7 +25,7 @@ void TrayChoice::Reconsider() {
 
 void TrayChoice::Decide(Host host) {
   if (host != Host::Registered) {
-    FallBack(host);
+    FallBack();
     return;
   }
   // Registered again even when it is the host in use: a new watcher does not
@@ -45,13 +45,13 @@ void TrayChoice::Registered(Registration reply) {
   }
   // Refused or not answered: the item is not listed anywhere. The next change
   // asks again.
-  FallBack(Host::Registered);
+  FallBack();
 }
 
-void TrayChoice::FallBack(Host host) {
+void TrayChoice::FallBack() {
   if (kind_ == Kind::XEmbed && areas_.XEmbedTrayPresent()) return;
   Leave();
-  if (areas_.XEmbedTrayPresent() && areas_.ShowXEmbedIcon(host)) Take(Kind::XEmbed);
+  if (areas_.XEmbedTrayPresent() && areas_.ShowXEmbedIcon()) Take(Kind::XEmbed);
 }
 
 void TrayChoice::Take(Kind kind) {

@@ -24,12 +24,8 @@ class NotificationAreas {
   // Puts the item on the bus and asks the watcher to list it.
   virtual void RegisterItem(std::function<void(Registration)> answer) = 0;
   virtual void RemoveItem() = 0;
-  // Shows the XEmbed icon; false when it cannot be one. Qt decides when the
-  // first icon is made, by asking the watcher itself and waiting for the
-  // answer: with a host registered its icons are StatusNotifier items for
-  // good, and a watcher that does not answer would hold the program for
-  // Qt's 25 s. So the icon is made only while no host is registered.
-  virtual bool ShowXEmbedIcon(Host host) = 0;
+  // Shows the XEmbed icon; false when no tray takes it.
+  virtual bool ShowXEmbedIcon() = 0;
   virtual void HideXEmbedIcon() = 0;
 };
 
@@ -58,7 +54,7 @@ class TrayChoice {
  private:
   void Decide(Host host);
   void Registered(Registration reply);
-  void FallBack(Host host);
+  void FallBack();
   void Take(Kind kind);
   void Leave();
 

@@ -5,8 +5,10 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
+#include <QIcon>
 #include <QMargins>
 #include <QObject>
+#include <QString>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -91,5 +93,22 @@ class XEmbedTrayWatch : public QObject {
 };
 // nullptr when the program does not run on X11.
 std::unique_ptr<XEmbedTrayWatch> WatchXEmbedTray(std::function<void()> changed);
+
+// The program's icon in an XEmbed tray: a small window of its own that the
+// tray takes in, with the picture fitted to the size the tray gives and the
+// tip shown while the pointer rests on it.
+class XEmbedIcon {
+ public:
+  // A press of a button on the icon; a second press of the left button soon
+  // after the first is also reported as a double-click.
+  using Pressed = std::function<void(Qt::MouseButton button, bool doubleClick)>;
+  virtual ~XEmbedIcon() = default;
+  // Docks with the tray running now, unless already docked there; false
+  // when none runs.
+  virtual bool Show(const QIcon& icon, const QString& tip) = 0;
+  virtual void Hide() = 0;
+};
+// nullptr when the program does not run on X11.
+std::unique_ptr<XEmbedIcon> MakeXEmbedIcon(XEmbedIcon::Pressed pressed);
 
 }  // namespace kel

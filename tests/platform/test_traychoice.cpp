@@ -20,7 +20,6 @@ class FakeAreas : public NotificationAreas {
   Registration registration = Registration::Accepted;
 
   bool itemOnBus = false;
-  bool iconMade = false;
   bool iconShown = false;
   int registrations = 0;
 
@@ -36,10 +35,8 @@ class FakeAreas : public NotificationAreas {
     answers_.push_back([answer, reply] { answer(reply); });
   }
   void RemoveItem() override { itemOnBus = false; }
-  // As the program's: the icon is made only while no host is registered.
-  bool ShowXEmbedIcon(Host said) override {
-    iconMade = iconMade || said == Host::Absent;
-    iconShown = iconMade;
+  bool ShowXEmbedIcon() override {
+    iconShown = xembed;
     return iconShown;
   }
   void HideXEmbedIcon() override { iconShown = false; }
@@ -131,8 +128,6 @@ TEST_F(TrayChoiceTest, AnItemTheWatcherRefusesOrDoesNotAnswerFallsBackToARunning
     SCOPED_TRACE(reply == Registration::Refused ? "refused" : "no answer");
     FakeAreas fresh;
     TrayChoice tray(fresh);
-    // The XEmbed icon is first made while no host is registered, so it can
-    // be one later.
     fresh.xembed = true;
     tray.Show();
     fresh.Answer();
@@ -153,25 +148,21 @@ TEST_F(TrayChoiceTest, AnItemTheWatcherRefusesOrDoesNotAnswerFallsBackToARunning
   }
 }
 
-TEST_F(TrayChoiceTest, AWatcherThatDoesNotAnswerCountsAsNoHostButTheIconIsNotMadeWhileItIsSilent) {
+TEST_F(TrayChoiceTest, AWatcherThatDoesNotAnswerCountsAsNoHost) {
   areas.xembed = true;
   areas.host = true;
   areas.watcherAnswers = false;
   choice.Show();
   areas.Answer();
+  ExpectOn(Kind::XEmbed);
+  EXPECT_EQ(areas.registrations, 0);
+  Change([](FakeAreas& a) { a.xembed = false; });  // and its host still says nothing
   ExpectOn(Kind::None);
-  EXPECT_FALSE(areas.iconMade);
   Change([](FakeAreas& a) {  // the silent watcher goes
     a.watcherAnswers = true;
     a.host = false;
+    a.xembed = true;
   });
-  ExpectOn(Kind::XEmbed);
-  Change([](FakeAreas& a) {  // a new watcher that does not answer, the icon made
-    a.xembed = false;
-    a.watcherAnswers = false;
-  });
-  ExpectOn(Kind::None);
-  Change([](FakeAreas& a) { a.xembed = true; });
   ExpectOn(Kind::XEmbed);
 }
 
