@@ -1,23 +1,50 @@
-#include <unistd.h>
+#include <poll.h>
+
+#include <chrono>
 
 #include "x11.h"
 
 namespace kel {
+namespace {
 
+// As long as a window manager that answers takes, with room to spare; one
+// that does not answer the question is not waited for longer.
+constexpr std::chrono::milliseconds AnswerTime{100};
+
+std::optional<QMargins> FrameExtents(X11Display& d, xcb_window_t window) {
+  xcb_ewmh_get_extents_reply_t e{};
+  if (!xcb_ewmh_get_frame_extents_reply(&d.Ewmh(), xcb_ewmh_get_frame_extents(&d.Ewmh(), window), &e, nullptr)) return std::nullopt;
+  return QMargins(static_cast<int>(e.left), static_cast<int>(e.top), static_cast<int>(e.right), static_cast<int>(e.bottom));
+}
+
+}  // namespace
+
+// Asked and waited for on a connection of its own, which hears the window's
+// property change as an event (Qt's connection would hand it to Qt).
 std::optional<QMargins> RequestedFrameExtents(xcb_window_t window) {
-  xcb_ewmh_connection_t* ewmh = QtEwmh();
-  if (!ewmh) return std::nullopt;
-  xcb_ewmh_request_frame_extents(ewmh, QtScreen(), window);
-  xcb_flush(ewmh->connection);
-  // The answer is a property on the window; a window manager sets it at once.
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    xcb_ewmh_get_extents_reply_t e{};
-    if (xcb_ewmh_get_frame_extents_reply(ewmh, xcb_ewmh_get_frame_extents(ewmh, window), &e, nullptr)) {
-      return QMargins(static_cast<int>(e.left), static_cast<int>(e.top), static_cast<int>(e.right), static_cast<int>(e.bottom));
+  if (!QtEwmh()) return std::nullopt;
+  const std::unique_ptr<X11Display> d = X11Display::Open();
+  if (!d) return std::nullopt;
+  xcb_connection_t* c = d->Connection();
+  const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+  xcb_ewmh_request_frame_extents(&d->Ewmh(), d->Screen(), window);
+  // Set already (by an earlier answer), or while the request was on its way.
+  if (auto set = FrameExtents(*d, window)) return set;
+  const auto deadline = std::chrono::steady_clock::now() + AnswerTime;
+  pollfd readable{xcb_get_file_descriptor(c), POLLIN, 0};
+  for (;;) {
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+      const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+      const bool answered = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && p->window == window &&
+                            p->atom == d->Ewmh()._NET_FRAME_EXTENTS && p->state == XCB_PROPERTY_NEW_VALUE;
+      std::free(e);
+      if (answered) return FrameExtents(*d, window);
     }
-    usleep(2000);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (xcb_connection_has_error(c) || left.count() <= 0) return std::nullopt;
+    poll(&readable, 1, static_cast<int>(left.count()));
   }
-  return std::nullopt;
 }
 
 }  // namespace kel
