@@ -16,8 +16,13 @@ void TrayChoice::Hide() {
 void TrayChoice::Reconsider() {
   if (!wanted_) return;
   const unsigned asked = ++asked_;
-  // The XEmbed tray in use still runs: nothing to ask.
-  if (kind_ == Kind::XEmbed && areas_.XEmbedTrayPresent()) return;
+  // An XEmbed tray still runs: nothing to ask. It may be a new one in the
+  // place of the one in use (which then lets the icon go): the icon docks
+  // with whichever runs.
+  if (kind_ == Kind::XEmbed && areas_.XEmbedTrayPresent()) {
+    areas_.ShowXEmbedIcon();
+    return;
+  }
   areas_.AskHostRegistered([this, asked](Host host) {
     if (asked == asked_) Decide(host);
   });

@@ -24,7 +24,8 @@ class NotificationAreas {
   // Puts the item on the bus and asks the watcher to list it.
   virtual void RegisterItem(std::function<void(Registration)> answer) = 0;
   virtual void RemoveItem() = 0;
-  // Shows the XEmbed icon; false when no tray takes it.
+  // Shows the XEmbed icon, docked with the tray that runs now (again when
+  // that is a new one); false when no tray takes it.
   virtual bool ShowXEmbedIcon() = 0;
   virtual void HideXEmbedIcon() = 0;
 };

@@ -22,6 +22,7 @@ class FakeAreas : public NotificationAreas {
   bool itemOnBus = false;
   bool iconShown = false;
   int registrations = 0;
+  int docks = 0;  // the icon put up in an XEmbed tray, or kept there
 
   bool XEmbedTrayPresent() override { return xembed; }
   void AskHostRegistered(std::function<void(Host)> answer) override {
@@ -37,6 +38,7 @@ class FakeAreas : public NotificationAreas {
   void RemoveItem() override { itemOnBus = false; }
   bool ShowXEmbedIcon() override {
     iconShown = xembed;
+    docks += xembed ? 1 : 0;
     return iconShown;
   }
   void HideXEmbedIcon() override { iconShown = false; }
@@ -100,6 +102,16 @@ TEST_F(TrayChoiceTest, FollowsTheAreasAndKeepsTheOneInUseWhileItRuns) {
   EXPECT_TRUE(choice.EverShown());
   choice.Hide();
   ExpectOn(Kind::None);
+}
+
+TEST_F(TrayChoiceTest, AnXEmbedTrayThatTookThePlaceOfTheOneInUseGetsTheIcon) {
+  areas.xembed = true;
+  choice.Show();
+  areas.Answer();
+  ASSERT_EQ(areas.docks, 1);
+  Change([](FakeAreas&) {});  // a new tray took the selection over
+  EXPECT_EQ(areas.docks, 2);
+  ExpectOn(Kind::XEmbed);
 }
 
 TEST_F(TrayChoiceTest, ANewWatcherIsToldAboutTheItemAgain) {
