@@ -219,7 +219,7 @@ sleep 1
 passed=$((passed + 1))
 end_program
 
-step "a StatusNotifier watcher that never answers holds nothing: SIGTERM ends the program at once, and when it goes the icon docks"
+step "a StatusNotifier watcher that never answers holds nothing: SIGTERM ends the program at once; once its time is out the icon docks in the tray, and stays when the watcher goes"
 /usr/bin/python3 "$here/silent_watcher.py" &
 silent=$!
 wait_for 5 sni_watcher_up || fail "the silent watcher did not start"
@@ -231,9 +231,11 @@ wait_for 2 program_gone || fail "SIGTERM did not end the program while the watch
 wait "$launcher" 2>/dev/null || true
 (cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &
 kel_pid=$! launcher=$!
-sleep 4
+wait_for 8 tray_icon || fail "the icon did not dock while the watcher said nothing"
 kill "$silent"
-wait_for 8 tray_icon || fail "the icon did not dock once the silent watcher went"
+wait_for 5 sh -c '! kill -0 '"$silent"' 2>/dev/null' || fail "the silent watcher did not go"
+sleep 1
+tray_icon >/dev/null || fail "the icon went from the tray when the silent watcher went: $(program_windows)"
 show_and_hide || fail "the window did not show"
 passed=$((passed + 1))
 end_program
