@@ -6,6 +6,7 @@
 # bytes, and 12hr then Exit... from the icon's menu keeps "Hour24" = 0 in the
 # registry; the icon goes. Started again it shows 12hr; 24hr chosen and the
 # end of the Windows session keeps "Hour24" = 1, as SIGTERM does on Linux.
+# In between a second copy started with --show shows the first one's window.
 # Usage: test_wine.sh BUILD_DIR ARTEFACT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -103,6 +104,15 @@ step "started again it reads 12hr; 24hr, then the end of the Windows session"
 (cd "$work/run" && exec wine cmd /c "set DISPLAY=&& kelvorane.exe") >>"$work/kelvorane.log" 2>&1 &
 kel_pid=$!
 wait_for 60 wine_icon || fail "icon not docked after a new start"
+
+step "a second copy started with --show brings the running one's window to rest, and ends"
+(cd "$work/run" && exec wine cmd /c "set DISPLAY=&& kelvorane.exe --show") >"$work/show.log" 2>&1 &
+shower=$!
+wait_for 20 at_rest || fail "--show did not bring the window to rest: $(wine_main_window); $(cat "$work/show.log")"
+shower_gone() { ! pgrep -f 'kelvorane.exe --show' >/dev/null; }
+wait_for 20 shower_gone || fail "the copy started with --show did not end"
+wait "$shower" || fail "--show exit status $?"
+[ "$(wine_icon | wc -l)" = 1 ] || fail "not one icon in the tray: $(wine_icon)"
 click_wine_icon 1
 wait_for 10 at_rest || fail "window not at rest at $rest_x $rest_y: $(wine_main_window)"
 sleep 0.3  # let it paint
