@@ -107,7 +107,7 @@ class SystemTray final : public TrayService, private NotificationAreas {
         Report(which, QCursor::pos(), doubleClick ? TrayMouse::DoubleClick : TrayMouse::Press);
       });
     }
-    return xembed_ && xembed_->Show(picture_, tip_);
+    return xembed_ && xembedWatch_ && xembed_->Show(xembedWatch_->Owner(), picture_, tip_);
   }
   void HideXEmbedIcon() override {
     if (xembed_) xembed_->Hide();

@@ -10,7 +10,6 @@
 #include <QToolTip>
 #include <array>
 #include <cstring>
-#include <vector>
 
 #include "x11.h"
 
@@ -47,13 +46,11 @@ class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilt
  public:
   TrayIconWindow(xcb_connection_t* c, Pressed pressed) : c_(c), root_(QtRoot()), pressed_(std::move(pressed)) {
     static constexpr std::array<const char*, 3> names{"_NET_SYSTEM_TRAY_OPCODE", "_NET_SYSTEM_TRAY_VISUAL", "_XEMBED_INFO"};
-    std::array<xcb_intern_atom_cookie_t, names.size() + 1> cookies{};
-    const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(QtScreen());
+    std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
     for (std::size_t i = 0; i < names.size(); ++i) {
       cookies[i] = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
     }
-    cookies.back() = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(selection.size()), selection.c_str());
-    std::array<xcb_atom_t*, cookies.size()> into{&opcode_, &visualAtom_, &infoAtom_, &selection_};
+    std::array<xcb_atom_t*, cookies.size()> into{&opcode_, &visualAtom_, &infoAtom_};
     for (std::size_t i = 0; i < cookies.size(); ++i) {
       auto r = Own(xcb_intern_atom_reply(c_, cookies[i], nullptr));
       *into[i] = r ? r->atom : xcb_atom_t{XCB_NONE};
@@ -73,11 +70,9 @@ class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilt
     Hide();
   }
 
-  bool Show(const QIcon& icon, const QString& tip) override {
+  bool Show(xcb_window_t tray, const QIcon& icon, const QString& tip) override {
     icon_ = icon;
     tip_ = tip;
-    auto owner = Own(xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, selection_), nullptr));
-    const xcb_window_t tray = owner ? owner->owner : xcb_window_t{XCB_NONE};
     if (tray == XCB_NONE) {
       Hide();
       return false;
@@ -183,7 +178,7 @@ class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilt
   // (or RESOURCE_NAME) and the application's name.
   static QByteArray WmClass() {
     QByteArray name = qgetenv("RESOURCE_NAME");
-    if (name.isEmpty()) name = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLocal8Bit();
+    if (name.isEmpty()) name = QFileInfo(QCoreApplication::arguments().value(0)).fileName().toLocal8Bit();
     QByteArray wmClass = name + '\0' + QCoreApplication::applicationName().toLocal8Bit() + '\0';
     return wmClass;
   }
@@ -311,7 +306,7 @@ class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilt
   xcb_connection_t* c_;
   xcb_window_t root_;
   Pressed pressed_;
-  xcb_atom_t opcode_ = XCB_NONE, visualAtom_ = XCB_NONE, infoAtom_ = XCB_NONE, selection_ = XCB_NONE;
+  xcb_atom_t opcode_ = XCB_NONE, visualAtom_ = XCB_NONE, infoAtom_ = XCB_NONE;
   QIcon icon_;
   QString tip_;
   QTimer tipTimer_;

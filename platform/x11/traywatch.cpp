@@ -37,9 +37,9 @@ class SelectionOwnerWatch final : public XEmbedTrayWatch, private QAbstractNativ
     xcb_discard_reply(c_, rootCookie_.sequence);
   }
 
-  bool Present() override {
+  xcb_window_t Owner() override {
     Start();
-    return owner_ != XCB_NONE;
+    return owner_;
   }
 
  private:

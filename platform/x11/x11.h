@@ -90,7 +90,9 @@ void TakeFocus(QWidget* window);
 // display's screen: changed() is called each time one starts or goes.
 class XEmbedTrayWatch : public QObject {
  public:
-  virtual bool Present() = 0;
+  bool Present() { return Owner() != XCB_NONE; }
+  // The tray's manager window, XCB_NONE while none runs.
+  virtual xcb_window_t Owner() = 0;
 };
 // nullptr when the program does not run on X11.
 std::unique_ptr<XEmbedTrayWatch> WatchXEmbedTray(std::function<void()> changed);
@@ -104,9 +106,9 @@ class XEmbedIcon {
   // after the first is also reported as a double-click.
   using Pressed = std::function<void(Qt::MouseButton button, bool doubleClick)>;
   virtual ~XEmbedIcon() = default;
-  // Docks with the tray running now, unless already docked there; false
-  // when none runs.
-  virtual bool Show(const QIcon& icon, const QString& tip) = 0;
+  // Docks with the tray whose manager window is given (the one running now),
+  // unless already docked there; false for none.
+  virtual bool Show(xcb_window_t tray, const QIcon& icon, const QString& tip) = 0;
   virtual void Hide() = 0;
 };
 // nullptr when the program does not run on X11.

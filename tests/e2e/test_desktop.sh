@@ -70,18 +70,19 @@ grep -q '^"Version"="1.2"$' "$settings" || fail "settings file has no version"
 main_window_hidden || fail "window visible at start"
 
 step "the icon is drawn in the tray, its clear corners show the tray, and its tip comes while the pointer rests on it"
-read -r icon_id icon_x icon_y icon_w icon_h < <(tray_icon)
+read -r icon_id icon_x icon_y icon_w icon_h < <(tray_icon) || fail "the icon is not in the tray: $(program_windows)"
 icon_pixels() { xwd -root -silent | convert xwd:- -crop "${icon_w}x${icon_h}+$icon_x+$icon_y" +repage "$@"; }
 icon_drawn() { [ "$(icon_pixels -format '%k' info:)" -gt 8 ]; }
 wait_for 5 icon_drawn || fail "the icon is not drawn: $(icon_pixels -format '%k colours' info:)"
 # A tray without an alpha channel: the picture's clear corner is the tray's
 # own background, as it is beside the icon.
 if xwininfo -id "$icon_id" | grep -q 'Depth: 24'; then
-  corner=$(icon_pixels -format '%[pixel:p{0,0}]' info:)
-  beside=$(xwd -root -silent | convert xwd:- -format "%[pixel:p{$((icon_x - 1)),$((icon_y + icon_h / 2))}]" info:)
+  corner=$(icon_pixels -format '%[pixel:p{0,0}]' info:) || fail "the icon's pixels could not be read"
+  beside=$(xwd -root -silent | convert xwd:- -format "%[pixel:p{$((icon_x - 1)),$((icon_y + icon_h / 2))}]" info:) ||
+    fail "the tray's pixels could not be read"
   [ "$corner" = "$beside" ] || fail "the icon's clear corner is $corner, the tray beside it $beside"
 fi
-icon_windows=$(program_windows | awk '$6 == "IsViewable" {print $1}' | sort)
+icon_windows=$(program_windows | awk '$6 == "IsViewable" {print $1}' | sort) || fail "the program's windows could not be listed"
 tip_window() { program_windows | awk '$6 == "IsViewable" {print $1}' | sort | comm -13 <(echo "$icon_windows") - | grep .; }
 xdotool mousemove $((icon_x + icon_w / 2)) $((icon_y + icon_h / 2))
 wait_for 5 tip_window || fail "no tip while the pointer rests on the icon"

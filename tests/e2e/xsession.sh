@@ -561,6 +561,6 @@ window_states_right() {
 
 click_icon() {
   local id x y w h
-  read -r id x y w h < <(tray_icon)
+  read -r id x y w h < <(tray_icon) || fail "no icon in the tray to click: $(program_windows)"
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "$1"
 }
