@@ -288,7 +288,6 @@ void TForm1::setVisible(bool visible) {
   TTrayIconForm::setVisible(visible);
   if (!visible) {
     pressesElsewhere_.reset();
-    focusGains_.reset();
     frames_.reset();
   }
 }
@@ -379,7 +378,6 @@ void TForm1::SlideIn() {
   show();
   repaint();  // once; each step shows what this painted
   if (!frames_) frames_ = platform_.windows.FollowFrames(this);
-  if (!focusGains_) focusGains_ = platform_.windows.WatchFocusGained(this, [this] { activatedSinceShown_ = true; });
   BringToForeground();
   platform_.windows.TakeFocus(this);
   ui->StringGrid1->setFocus(Qt::ActiveWindowFocusReason);  // first in the Tab order
@@ -410,7 +408,6 @@ void TForm1::ShowRequested() {
 
 void TForm1::AppDeactivate() {
   pressesElsewhere_.reset();
-  focusGains_.reset();
   if (ui) ui->PanelEdit->hide();
   Timer1.stop();
   const QRect screen = ScreenRect();

@@ -131,7 +131,6 @@ class TForm1 : public TTrayIconForm {
   bool choiceSettled_ = false;  // the 12/24 choice was compared (and saved) at shutdown
   bool activatedSinceShown_ = false;  // the window had the focus since it was last shown
   std::unique_ptr<QObject> pressesElsewhere_;  // watched while the window shows
-  std::unique_ptr<QObject> focusGains_;        // so are the focus gains
   std::unique_ptr<WindowSystem::FrameWait> frames_;  // followed while it shows
 };
 

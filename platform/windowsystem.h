@@ -53,12 +53,6 @@ class WindowSystem {
   // main window takes the focus without them.
   virtual std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long window)> pressed) = 0;
 
-  // Calls gained() each time the window gets the keyboard focus, for as long
-  // as the returned object lives: also when it comes so soon after a loss
-  // that the toolkit counts the two as no change at all. nullptr where the
-  // window system does not tell.
-  virtual std::unique_ptr<QObject> WatchFocusGained(QWidget* window, std::function<void()> gained) = 0;
-
   // Asks the window manager to activate an application window, as its own
   // click on it would (nothing for 0).
   virtual void AskToActivate(unsigned long window) = 0;

@@ -26,8 +26,6 @@ class Win32WindowSystem final : public WindowSystem {
     return std::make_unique<Composition>();
   }
   std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long)>) override { return nullptr; }
-  // Qt hears every activation from the system as it comes.
-  std::unique_ptr<QObject> WatchFocusGained(QWidget*, std::function<void()>) override { return nullptr; }
   void AskToActivate(unsigned long) override {}
   // Qt's activation is carried out at once.
   void TakeFocus(QWidget*) override {}

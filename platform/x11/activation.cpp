@@ -40,41 +40,7 @@ class GrabbedFocusFilter final : public QAbstractNativeEventFilter {
   }
 };
 
-// The window's focus gains as the X server reports them, seen before Qt
-// handles them: Qt takes a loss followed within moments by a gain for no
-// change, so a window hidden and shown again at once is never reported as
-// activated again.
-class FocusGainWatch final : public QObject, private QAbstractNativeEventFilter {
- public:
-  FocusGainWatch(xcb_window_t window, std::function<void()> gained) : window_(window), gained_(std::move(gained)) {
-    QCoreApplication::instance()->installNativeEventFilter(this);
-  }
-  ~FocusGainWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
-
- private:
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t") return false;
-    const auto* e = static_cast<const xcb_generic_event_t*>(message);
-    if ((e->response_type & 0x7f) != XCB_FOCUS_IN) return false;
-    const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(e);
-    // Not the pointer's passing focus, and not the end of a grab (the
-    // window had the focus all along).
-    const bool gained = focus->event == window_ && focus->detail <= XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL &&
-                        (focus->mode == XCB_NOTIFY_MODE_NORMAL || focus->mode == XCB_NOTIFY_MODE_WHILE_GRABBED);
-    if (gained) gained_();
-    return false;
-  }
-
-  xcb_window_t window_;
-  std::function<void()> gained_;
-};
-
 }  // namespace
-
-std::unique_ptr<QObject> WatchFocusGained(QWidget* window, std::function<void()> gained) {
-  if (!QtConnection()) return nullptr;
-  return std::make_unique<FocusGainWatch>(static_cast<xcb_window_t>(window->winId()), std::move(gained));
-}
 
 bool FocusOnlyForManagedWindows() {
   xcb_ewmh_connection_t* ewmh = QtEwmh();

@@ -13,9 +13,6 @@ class X11WindowSystem final : public WindowSystem {
   std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long)> pressed) override {
     return kel::WatchPressesElsewhere(std::move(pressed));
   }
-  std::unique_ptr<QObject> WatchFocusGained(QWidget* window, std::function<void()> gained) override {
-    return kel::WatchFocusGained(window, std::move(gained));
-  }
   void AskToActivate(unsigned long window) override { kel::AskToActivate(window); }
   void TakeFocus(QWidget* window) override { kel::TakeFocus(window); }
 };

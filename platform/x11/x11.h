@@ -83,7 +83,6 @@ void CentreOnScreen(QWidget* window);
 std::unique_ptr<WindowSystem::FrameWait> FollowFrames(QWidget* window);
 std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long window)> pressed);
 void AskToActivate(unsigned long window);
-std::unique_ptr<QObject> WatchFocusGained(QWidget* window, std::function<void()> gained);
 void TakeFocus(QWidget* window);
 
 // Follows whether an XEmbed notification area (system tray) runs on the

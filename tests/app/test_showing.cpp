@@ -29,7 +29,6 @@ class FakeWindows : public WindowSystem {
     ++presses;
     return std::make_unique<QObject>();
   }
-  std::unique_ptr<QObject> WatchFocusGained(QWidget*, std::function<void()>) override { return nullptr; }
   void AskToActivate(unsigned long) override {}
   void TakeFocus(QWidget*) override {}
 

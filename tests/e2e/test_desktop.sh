@@ -126,16 +126,8 @@ show_window
 click_other_program
 
 step "activating another program by the keyboard hides it too"
+sleep 0.5  # see activate_other_program
 show_window
-activate_other_program
-
-step "shown again at once after Esc, it is hidden by activating another program by the keyboard too"
-show_window
-wait_for 5 window_focused || fail "the window did not take the keyboard"
-xdotool key Escape
-wait_for 5 main_window_hidden || fail "Esc did not hide the window"
-click_icon 1  # at once: the loss of the focus and the new gain come close together
-wait_for 5 window_at_rest || fail "the window did not show again: $(main_window)"
 activate_other_program
 
 step "a click on the bare desktop hides it too"

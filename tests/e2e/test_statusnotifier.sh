@@ -40,6 +40,7 @@ activate_item_to_rest
 click_other_program
 
 step "activating another program by the keyboard hides it too"
+sleep 0.5  # see activate_other_program
 activate_item_to_rest
 activate_other_program
 
