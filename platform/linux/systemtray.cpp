@@ -23,9 +23,10 @@ constexpr int TellUserMs = 30'000;
 
 // The icon on whichever notification area there is (TrayChoice decides which):
 // a StatusNotifier host gets the program's own item (with the menu
-// exported); an XEmbed tray gets the program's own icon window. The X display and the session bus
-// say when an area starts or goes. While there is none the program says on
-// standard error after 10 s that it waits, and tells the user after 30 s.
+// exported); an XEmbed tray gets the program's own icon window. The X
+// display and the session bus say when an area starts or goes. While there is
+// none the program says on standard error after 10 s that it waits, and tells
+// the user after 30 s.
 class SystemTray final : public TrayService, private NotificationAreas {
   Q_OBJECT
 
