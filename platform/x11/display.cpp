@@ -58,12 +58,17 @@ int QtScreen() {
   return c && screen < xcb_setup_roots_length(xcb_get_setup(c)) ? screen : 0;
 }
 
-xcb_window_t QtRoot() {
+const xcb_screen_t* QtXcbScreen() {
   xcb_connection_t* c = QtConnection();
-  if (!c) return XCB_NONE;
+  if (!c) return nullptr;
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
   for (int i = QtScreen(); i > 0 && it.rem > 1; --i) xcb_screen_next(&it);
-  return it.data->root;
+  return it.data;
+}
+
+xcb_window_t QtRoot() {
+  const xcb_screen_t* screen = QtXcbScreen();
+  return screen ? screen->root : xcb_window_t{XCB_NONE};
 }
 
 bool X11DisplayReachable() {

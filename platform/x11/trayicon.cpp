@@ -108,10 +108,7 @@ class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilt
   // then drawn over a clear background); otherwise the screen's, with the
   // tray's background shown through.
   void Create(xcb_window_t tray) {
-    const xcb_setup_t* setup = xcb_get_setup(c_);
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
-    for (int i = QtScreen(); i > 0 && screens.rem > 1; --i) xcb_screen_next(&screens);
-    const xcb_screen_t* screen = screens.data;
+    const xcb_screen_t* screen = QtXcbScreen();
     depth_ = screen->root_depth;
     visual_ = screen->root_visual;
     auto named = Quietly(xcb_get_property_reply, c_, xcb_get_property(c_, 0, tray, visualAtom_, XCB_ATOM_VISUALID, 0, 1));

@@ -59,8 +59,10 @@ class X11Display {
 // round trip); nullptr when the program does not run on X11.
 xcb_connection_t* QtConnection();
 xcb_ewmh_connection_t* QtEwmh();
-// The screen Qt's connection shows the program on, and its root window.
+// The screen Qt's connection shows the program on, as a number and as the
+// server describes it (nullptr off X11), and its root window.
 int QtScreen();
+const xcb_screen_t* QtXcbScreen();
 xcb_window_t QtRoot();
 
 // Whether the display named by DISPLAY accepts a connection.
