@@ -467,14 +467,21 @@ sni_items() {
 }
 
 # The windows whose line in the window tree holds TEXT (their class, as
-# '("name" "Class")'), one per line: id width height x y map-state.
+# '("name" "Class")'), one per line: id width height x y map-state. xwininfo
+# gives up the walk through the tree when a window goes while it walks (1 in
+# 10 walks while other programs' windows come and go), leaving the rest of the
+# tree out: the walk is taken again until it gets to the end. A window gone
+# by the time it is looked at is left out.
 class_windows() {
-  local id
-  for id in $(xwininfo -root -tree | awk -v text="$1" 'index($0, text) {print $1}'); do
+  local id tree try
+  for try in $(seq 20); do
+    tree=$(xwininfo -root -tree 2>/dev/null) && break
+  done
+  for id in $(awk -v text="$1" 'index($0, text) {print $1}' <<<"$tree"); do
     xwininfo -id "$id" 2>/dev/null | awk -v id="$id" '
       /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
       /Width:/ {w=$NF} /Height:/ {h=$NF} /Map State/ {m=$NF}
-      END {print id, w, h, x, y, m}'
+      END {if (m != "") print id, w, h, x, y, m}'
   done
 }
 
