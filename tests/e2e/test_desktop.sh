@@ -41,9 +41,13 @@ radios_settled() { radio_pixels "$work/radio-before.png" && sleep 0.1 && radio_p
 # manager has done all that was asked of it before (one activation alone
 # could not tell its own result from that of a move already on its way).
 focus_to() {  # focus_to CLASS TITLE
-  xdotool search --onlyvisible --class "$1" windowactivate 2>/dev/null || true
-  wait_for 5 sh -c "xdotool getwindowfocus getwindowname | grep -qi $2" ||
-    fail "$2 did not get the focus: $(xdotool getwindowfocus getwindowname 2>&1)"
+  local try
+  # Asked again each second: a window manager under load can drop a request.
+  for try in 1 2 3 4 5; do
+    xdotool search --onlyvisible --class "$1" windowactivate 2>/dev/null || true
+    wait_for 1 sh -c "xdotool getwindowfocus getwindowname | grep -qi $2" && return 0
+  done
+  fail "$2 did not get the focus: $(xdotool getwindowfocus getwindowname 2>&1)"
 }
 settle_focus() {
   [ -n "${xcalc_pid:-}" ] || return 0

@@ -572,6 +572,8 @@ window_states_right() {
 
 click_icon() {
   local id x y w h
+  # The tray may be laying its icons out again (one came or went) for a moment.
+  wait_for 5 tray_icon || fail "no icon in the tray to click: $(program_windows)"
   read -r id x y w h < <(tray_icon) || fail "no icon in the tray to click: $(program_windows)"
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "$1"
 }
