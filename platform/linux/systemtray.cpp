@@ -1,6 +1,7 @@
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QTimer>
@@ -10,6 +11,7 @@
 
 #include "chosen.h"
 #include "desktop.h"
+#include "logging.h"
 #include "statusnotifieritem.h"
 #include "traychoice.h"
 #include "trayservice.h"
@@ -85,15 +87,28 @@ class SystemTray final : public TrayService, private NotificationAreas {
 
  private:
   bool XEmbedTrayPresent() override { return xembedWatch_ && xembedWatch_->Present(); }
+  // The first question waits for the bus's word on the watcher, from the
+  // event loop like every answer; TrayChoice drops it if a change came first.
   void AskHostRegistered(std::function<void(Host)> answer) override {
-    if (watcherRuns_) {
-      QDBusPendingReply<bool> runs = *std::exchange(watcherRuns_, std::nullopt);
-      runs.waitForFinished();
-      if (runs.isValid() && !runs.value()) {
+    if (!watcherRuns_) {
+      AskWatcher(std::move(answer));
+      return;
+    }
+    auto* look = new QDBusPendingCallWatcher(*std::exchange(watcherRuns_, std::nullopt), this);
+    QObject::connect(look, &QDBusPendingCallWatcher::finished, this, [this, answer = std::move(answer)](QDBusPendingCallWatcher* w) {
+      w->deleteLater();
+      const QDBusPendingReply<bool> runs = *w;
+      if (runs.isError()) {
+        qCDebug(lcSni) << "the bus did not say whether a StatusNotifier watcher runs:" << runs.error().name() << runs.error().message();
+      } else if (!runs.value()) {
+        qCDebug(lcSni) << "no StatusNotifier watcher runs";
         answer(Host::Absent);
         return;
       }
-    }
+      AskWatcher(answer);
+    });
+  }
+  void AskWatcher(std::function<void(Host)> answer) {
     StatusNotifierItem::AskHostRegistered(this, [answer = std::move(answer)](std::optional<bool> registered) {
       answer(!registered ? Host::Silent : *registered ? Host::Registered : Host::Absent);
     });
