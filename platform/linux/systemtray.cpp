@@ -87,26 +87,35 @@ class SystemTray final : public TrayService, private NotificationAreas {
 
  private:
   bool XEmbedTrayPresent() override { return xembedWatch_ && xembedWatch_->Present(); }
-  // The first question waits for the bus's word on the watcher, from the
-  // event loop like every answer; TrayChoice drops it if a change came first.
+  // The first question goes on from the bus's word on the watcher: at once
+  // when it has come by then, otherwise from the event loop like every
+  // answer (TrayChoice drops it if a change came first). Nothing waits.
   void AskHostRegistered(std::function<void(Host)> answer) override {
     if (!watcherRuns_) {
       AskWatcher(std::move(answer));
       return;
     }
-    auto* look = new QDBusPendingCallWatcher(*std::exchange(watcherRuns_, std::nullopt), this);
-    QObject::connect(look, &QDBusPendingCallWatcher::finished, this, [this, answer = std::move(answer)](QDBusPendingCallWatcher* w) {
+    const QDBusPendingCall look = *std::exchange(watcherRuns_, std::nullopt);
+    if (look.isFinished()) {
+      Looked(look, std::move(answer));
+      return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(look, this);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, answer = std::move(answer)](QDBusPendingCallWatcher* w) {
       w->deleteLater();
-      const QDBusPendingReply<bool> runs = *w;
-      if (runs.isError()) {
-        qCDebug(lcSni) << "the bus did not say whether a StatusNotifier watcher runs:" << runs.error().name() << runs.error().message();
-      } else if (!runs.value()) {
-        qCDebug(lcSni) << "no StatusNotifier watcher runs";
-        answer(Host::Absent);
-        return;
-      }
-      AskWatcher(answer);
+      Looked(*w, answer);
     });
+  }
+  void Looked(const QDBusPendingCall& look, std::function<void(Host)> answer) {
+    const QDBusPendingReply<bool> runs = look;
+    if (runs.isError()) {
+      qCDebug(lcSni) << "the bus did not say whether a StatusNotifier watcher runs:" << runs.error().name() << runs.error().message();
+    } else if (!runs.value()) {
+      qCDebug(lcSni) << "no StatusNotifier watcher runs";
+      answer(Host::Absent);
+      return;
+    }
+    AskWatcher(std::move(answer));
   }
   void AskWatcher(std::function<void(Host)> answer) {
     StatusNotifierItem::AskHostRegistered(this, [answer = std::move(answer)](std::optional<bool> registered) {
