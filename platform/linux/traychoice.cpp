@@ -22,7 +22,8 @@ void TrayChoice::Reconsider() {
   // place of the one in use (which then lets the icon go): the icon docks
   // with whichever runs.
   if (kind_ == Kind::XEmbed && areas_.XEmbedTrayPresent()) {
-    areas_.ShowXEmbedIcon();
+    // Gone before it took the icon: the next change says what runs then.
+    if (!areas_.ShowXEmbedIcon()) Leave();
     return;
   }
   areas_.AskHostRegistered([this, asked](Host host) {

@@ -18,6 +18,7 @@ using Kind = TrayChoice::Kind;
 class FakeAreas : public NotificationAreas {
  public:
   bool xembed = false;            // an XEmbed tray runs
+  bool dockFails = false;         // it goes before it takes the icon
   bool host = false;              // a host is registered with the watcher
   bool watcherAnswers = true;     // false: its time runs out for every question
   Registration registration = Registration::Accepted;
@@ -40,8 +41,8 @@ class FakeAreas : public NotificationAreas {
   }
   void RemoveItem() override { itemOnBus = false; }
   bool ShowXEmbedIcon() override {
-    iconShown = xembed;
-    docks += xembed ? 1 : 0;
+    iconShown = xembed && !dockFails;
+    docks += iconShown ? 1 : 0;
     return iconShown;
   }
   void HideXEmbedIcon() override { iconShown = false; }
@@ -123,6 +124,10 @@ TEST_F(TrayChoiceTest, AnXEmbedTrayThatTookThePlaceOfTheOneInUseGetsTheIcon) {
   ASSERT_EQ(areas.docks, 1);
   Change([](FakeAreas&) {});  // a new tray took the selection over
   EXPECT_EQ(areas.docks, 2);
+  ExpectOn(Kind::XEmbed);
+  Change([](FakeAreas& a) { a.dockFails = true; });  // and went again before it took the icon
+  ExpectOn(Kind::None);
+  Change([](FakeAreas& a) { a.dockFails = false; });  // the next one
   ExpectOn(Kind::XEmbed);
 }
 
