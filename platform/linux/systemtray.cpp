@@ -38,7 +38,10 @@ class SystemTray final : public TrayService, private NotificationAreas {
     // be told about the item again.
     watchers_.setConnection(QDBusConnection::sessionBus());
     watchers_.addWatchedService(StatusNotifierItem::WatcherService);
-    QObject::connect(&watchers_, &QDBusServiceWatcher::serviceOwnerChanged, this, &SystemTray::Reconsider);
+    QObject::connect(&watchers_, &QDBusServiceWatcher::serviceOwnerChanged, this, [this](const QString&, const QString& was, const QString& now) {
+      qCDebug(lcSni) << "StatusNotifier watcher" << (now.isEmpty() ? "gone" : "now") << now << "(was" << was << ")";
+      Reconsider();
+    });
     for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"}) {
       QDBusConnection::sessionBus().connect(StatusNotifierItem::WatcherService, "/StatusNotifierWatcher",
                                             StatusNotifierItem::WatcherService, signal, this, SLOT(Reconsider()));
