@@ -106,7 +106,7 @@ CommandLine::CommandLine(int argc, char* argv[]) : qtArgs_{argc > 0 ? argv[0] : 
     // Without an application object the parser cannot name the program.
     answer_ = parser.helpText().replace("<executable_name>", "kelvorane").toStdString() +
               "\nQt's own options are taken too, as by every Qt program: -style, -stylesheet,\n"
-              "-platform, -display, -reverse, -qwindowgeometry and others (see kelvorane(1)).\n";
+              "-platform, -display, -reverse, -qwindowgeometry and the others.\n";
     exitNow_ = 0;
     return;
   }
