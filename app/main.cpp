@@ -10,12 +10,15 @@
 #include "processlife.h"
 
 int main(int argc, char* argv[]) {
-  const kel::CommandLine options(argc, argv);
-  if (options.ExitNow()) return *options.ExitNow();
+  kel::CommandLine options(argc, argv);
+  if (options.ExitNow()) {
+    kel::TellCommandLineUser(options.Answer(), *options.ExitNow() != 0);
+    return *options.ExitNow();
+  }
   if (!kel::PrepareProcess()) return 1;
 
   kel::JoinAccessibilityBus();
-  QApplication app(argc, argv);
+  QApplication app(options.QtArgc(), options.QtArgv());
   QApplication::setApplicationName(kel::ApplicationTitle);
   QApplication::setQuitOnLastWindowClosed(false);
   if (options.HandedToRunningCopy()) return 0;

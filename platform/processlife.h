@@ -3,6 +3,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace kel {
 
@@ -12,6 +13,11 @@ namespace kel {
 // from the very start, so that none ends the program without its shutdown.
 // false when the program cannot run.
 bool PrepareProcess();
+
+// Tells the user what the command line answered before the program started
+// (--help, --version, or a wrong option when error is true), where the one
+// who typed it sees it.
+void TellCommandLineUser(const std::string& text, bool error);
 
 // Requests from outside to end the program (termination signals, the end of
 // the session) and the process's own end: the first request closes the

@@ -11,8 +11,8 @@ packages=(
   clang libclang-rt-dev
   # the fault tests
   strace
-  # checking the installed desktop entries and building the .deb
-  desktop-file-utils dpkg-dev file
+  # checking the installed desktop entries, building the .deb and checking it
+  desktop-file-utils dpkg-dev file lintian
   # the desktop test sessions: X server, window managers, tray, X tools
   xvfb openbox xfwm4 fluxbox trayer xdotool x11-utils x11-apps x11-xserver-utils imagemagick dbus-x11
   # two monitors: an X server with the dummy video driver, split with xrandr

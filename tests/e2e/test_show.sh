@@ -2,7 +2,7 @@
 # The window without the pointer: `kelvorane --show` shows the running copy's
 # window (or starts a copy that shows it); the request over the session bus
 # takes nothing else. --help, --version and a wrong option answer at once,
-# with no display and no file.
+# with no display and no file, also beside Qt's own options, which reach Qt.
 # Usage: test_show.sh PROGRAM ARTEFACT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,14 +16,19 @@ step "--help, --version and a wrong option: printed at once, no display, no file
 options() { (cd "$work/run" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 5 "$program" "$@" >"$work/out" 2>"$work/err"); }
 options --help || fail "--help: exit status $?"
 grep -q -- "--show" "$work/out" && grep -q -- "--version" "$work/out" || fail "--help printed: $(cat "$work/out")"
-options --version || fail "--version: exit status $?"
-[ "$(cat "$work/out")" = "Kelvorane 1.21" ] || fail "--version printed: $(cat "$work/out")"
-for wrong in --bogus extra; do
+for version in --version "-stylesheet my.qss -v" "-stylesheet=my.qss -platform xcb --version"; do
+  # shellcheck disable=SC2086
+  options $version || fail "$version: exit status $?"
+  [ "$(cat "$work/out")" = "Kelvorane 1.21" ] || fail "$version printed: $(cat "$work/out")"
+done
+for wrong in --bogus extra -reverse=1 "-style"; do
   status=0
   options "$wrong" || status=$?
   [ "$status" = 2 ] || fail "$wrong: exit status $status"
-  grep -q -- "${wrong#--}" "$work/err" || fail "$wrong: said $(cat "$work/err")"
+  key=${wrong#--}
+  grep -qF -- "${key%%=*}" "$work/err" || fail "$wrong: said $(cat "$work/err")"
 done
+grep -q "Missing value after '-style'" "$work/err" || fail "-style without a value: said $(cat "$work/err")"
 [ -z "$(ls -A "$work/run")" ] || fail "files made: $(ls -A "$work/run")"
 
 start_session "$work"
@@ -64,5 +69,20 @@ for _ in $(seq 50); do dbus-send --session --type=method_call "${service[@]}" or
 wait_for 10 window_at_rest || fail "the window did not come to rest"
 call org.freedesktop.DBus.Introspectable.Introspect || fail "the program no longer answers"
 
+end_program
+
+step "Qt's own options reach Qt: -display without DISPLAY, -name, -stylesheet"
+printf '* { background: rgb(0, 255, 0); }\n' >"$work/green.qss"
+(cd "$work/run" && exec env -u DISPLAY "$program" -display "$DISPLAY" -name kelvotest -stylesheet="$work/green.qss" --show) \
+  >"$work/qtoptions.log" 2>&1 &
+kel_pid=$!
+named_window_at_rest() {
+  class_windows '("kelvotest" "Kelvorane")' | awk -v w=$((265 * scale)) -v x="$rest_x" -v y="$rest_y" \
+    '$2 == w && $4 == x && $5 == y && $6 == "IsViewable" {found=1} END {exit !found}'
+}
+wait_for 15 named_window_at_rest || fail "no window named kelvotest at rest: $(program_windows; cat "$work/qtoptions.log")"
+window_shot "$work/green.png" 1 1 240 76
+colour=$(convert "$work/green.png" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:)
+[ "$colour" = 0,255,0 ] || fail "the style sheet was not applied: $colour"
 end_program
 echo "1 passed, 0 failed"

@@ -15,19 +15,7 @@ artefacts=$2
 export KEL_WM=openbox KEL_TRAY=trayer
 source "$here/xsession.sh"
 
-e2e_begin wine
-# A Wine of its own: a prefix in the work folder, its server ended with the session.
-export WINEPREFIX="$work/wineprefix" HOME="$work/home" WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-unset WINEPATH QT_PLUGIN_PATH
-wine_end() {
-  wineserver -k 2>/dev/null || true
-  e2e_end
-}
-trap wine_end EXIT
-mkdir -p "$HOME" "$WINEPREFIX" "$artefacts"
-
-cmake --install "$build" --prefix "$work/run" >"$work/install.log" || { cat "$work/install.log"; fail "install"; }
+wine_begin wine "$build"
 
 start_session "$work"
 # One server for the whole test, set up before the program starts.

@@ -577,3 +577,20 @@ click_icon() {
   read -r id x y w h < <(tray_icon) || fail "no icon in the tray to click: $(program_windows)"
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "$1"
 }
+
+# wine_begin NAME BUILD_DIR: e2e_begin for a Windows build: a Wine of its own
+# (a prefix in the work folder, its server ended with the session) and the
+# build's portable folder installed in $work/run.
+wine_begin() {
+  e2e_begin "$1"
+  export WINEPREFIX="$work/wineprefix" HOME="$work/home" WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  unset WINEPATH QT_PLUGIN_PATH
+  trap wine_end EXIT
+  mkdir -p "$HOME" "$WINEPREFIX" "$artefacts"
+  cmake --install "$2" --prefix "$work/run" >"$work/install.log" || { cat "$work/install.log"; fail "install"; }
+}
+wine_end() {
+  wineserver -k 2>/dev/null || true
+  e2e_end
+}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs from the build tree into a scratch prefix, checks what a desktop
 # needs is there and valid, starts the program as the desktop entry does, and
-# builds the .deb from the same rules.
+# builds the .deb from the same rules, which lintian must pass without an
+# error or a warning.
 # Usage: test_install.sh BUILD_DIR
 set -euo pipefail
 build=$(realpath "$1")
@@ -14,7 +15,8 @@ prefix="$work/usr"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 for f in bin/kelvorane bin/kelvorane-desktop share/applications/kelvorane.desktop \
   share/icons/hicolor/32x32/apps/kelvorane.png share/icons/hicolor/64x64/apps/kelvorane.png \
-  share/doc/kelvorane/readme.txt; do
+  share/doc/kelvorane/readme.txt share/doc/kelvorane/copyright share/doc/kelvorane/changelog.gz \
+  share/man/man1/kelvorane.1.gz share/man/man1/kelvorane-desktop.1.gz; do
   [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 autostart="$prefix/etc/xdg/autostart/kelvorane.desktop"
@@ -37,9 +39,13 @@ pid=
 (cd "$build" && cpack -B "$work/package" >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$work"/package/*.deb)
 contents=$(dpkg-deb -c "$deb")
-for f in bin/kelvorane bin/kelvorane-desktop applications/kelvorane.desktop xdg/autostart/kelvorane.desktop \
-  hicolor/32x32/apps/kelvorane.png doc/kelvorane/readme.txt; do
-  grep -q "$f\$" <<<"$contents" || fail "package lacks $f"
+for f in usr/bin/kelvorane usr/bin/kelvorane-desktop usr/share/applications/kelvorane.desktop \
+  etc/xdg/autostart/kelvorane.desktop usr/share/icons/hicolor/32x32/apps/kelvorane.png \
+  usr/share/doc/kelvorane/readme.txt usr/share/man/man1/kelvorane.1.gz; do
+  grep -q " \./$f\$" <<<"$contents" || fail "package lacks $f"
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "package does not depend on Qt"
+# An administrator's edit of the autostart entry outlives an upgrade.
+[ "$(dpkg-deb -I "$deb" conffiles)" = /etc/xdg/autostart/kelvorane.desktop ] || fail "conffiles: $(dpkg-deb -I "$deb" conffiles)"
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian"; }
 echo "1 passed, 0 failed"
