@@ -495,7 +495,7 @@ void TForm1::Kelvorane1Click() { SlideIn(); }
 void TForm1::Readmetxt1Click() { ShowReadme(platform_.desktop); }
 
 void TForm1::About1Click() {
-  auto* box = new TAboutBox(nullptr);
+  auto* box = new TAboutBox(platform_.windows);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->exec();
 }

@@ -128,7 +128,7 @@ TEST_F(Keyboard, TextsFitTheirControls) {
     EXPECT_LE(contents.left() + rb->fontMetrics().horizontalAdvance(rb->text()), rb->width()) << rb->text().toStdString();
     EXPECT_EQ(rb->size(), QSize(41, 17));
   }
-  TAboutBox about;
+  TAboutBox about(windows);
   for (QLineEdit* field : {about.Form().Email, about.Form().Author}) {
     EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(field->text()), field->width() - 5) << field->text().toStdString();
     EXPECT_EQ(field->cursorPosition(), 0);
@@ -204,7 +204,7 @@ TEST_F(Keyboard, DecorationStaysOutOfTheTree) {
   const QStringList editor = ChildNames(Accessible(ui().PanelEdit));
   EXPECT_FALSE(editor.contains("Bevel2"));
   EXPECT_TRUE(editor.contains("BtnEditOk"));
-  TAboutBox about;
+  TAboutBox about(windows);
   QAccessibleInterface* box = Accessible(&about);
   EXPECT_EQ(box->role(), QAccessible::Dialog);
   EXPECT_EQ(box->text(QAccessible::Name), "About...");

@@ -224,7 +224,7 @@ TEST_F(ScreenReader, MenuOpensOnItsFirstItem) {
 }
 
 TEST_F(ScreenReader, AboutBoxSaysNameAndVersion) {
-  TAboutBox box(nullptr);
+  TAboutBox box(windows);
   auto* ui = box.findChild<QLabel*>("ProductName");
   ASSERT_NE(ui, nullptr);
   // One line of at least three words, which a reader says when the box opens.

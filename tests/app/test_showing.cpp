@@ -12,38 +12,7 @@
 namespace kel::test {
 namespace {
 
-// Frames that pass as the slide waits for them, counted, and what else the
-// window system does for a showing, open or not.
-class FakeWindows : public WindowSystem {
- public:
-  struct Frames : FrameWait {
-    explicit Frames(FakeWindows& w) : windows(w) { ++windows.open; }
-    ~Frames() override { --windows.open; }
-    void Wait() override { ++windows.waits; }
-    FakeWindows& windows;
-  };
-  void KeepOffTaskbar(QWidget*) override {}
-  void CentreOnScreen(QWidget*) override {}
-  std::unique_ptr<FrameWait> FollowFrames(QWidget*) override { return std::make_unique<Frames>(*this); }
-  std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long)>) override {
-    ++presses;
-    return std::make_unique<QObject>();
-  }
-  void AskToActivate(unsigned long) override {}
-  void TakeFocus(QWidget*) override {}
-
-  int open = 0, waits = 0, presses = 0;
-};
-
-class Showing : public AppTest {
- protected:
-  TForm1& StartWithFakeWindows() {
-    form = std::make_unique<TForm1>(
-        Platform{tray, desktop, [this] { return now; }, EnglishLocale(), [this] { return screen; }, windows});
-    return *form;
-  }
-  FakeWindows windows;
-};
+using Showing = AppTest;
 
 // Start-up writes titles, names and the stored 12/24 choice (which refreshes
 // the times) before the controls exist; the first showing makes them with
@@ -82,7 +51,7 @@ TEST_F(Showing, HiddenWindowIsMadeAtItsFirstShowingWithWhatStartUpWrote) {
 // a timer due at once and a queued call wait until the slide is over. The
 // frames are followed only while the window shows.
 TEST_F(Showing, NoEventRunsInsideASlide) {
-  TForm1& f = StartWithFakeWindows();
+  TForm1& f = Start();
   bool ran = false;
   auto due = [&ran] {
     QTimer::singleShot(0, [&ran] { ran = true; });
