@@ -20,27 +20,34 @@ class QTableWidgetItem;
 
 namespace kel {
 
-// Process-wide state of the main window.
-extern TCityTable CityTable;
-extern int CityCount;
-extern int SelectedRow;  // grid row last selected, 1..32
-extern int EditIndex;    // slot that the editor's OK writes
-extern std::string TimeFormat;
-extern float LocalOffset;
-extern bool Hour24;
-
-// Puts the state back as it is when the process starts.
-void ResetProcessState();
+// What the main window works on for the whole run: one per process, made
+// with the window (a test makes its own).
+struct TMainState {
+  TCityTable CityTable{};
+  int CityCount = 0;
+  int SelectedRow = 1;  // grid row last selected, 1..32
+  int EditIndex = 1;    // slot that the editor's OK writes
+  std::string TimeFormat;
+  float LocalOffset = 0;
+  bool Hour24 = false;
+  // The table file as this run found it at start-up: the reason when it
+  // could not be read at all, so that no save replaces the entries nobody
+  // has seen.
+  std::string TableUnread;
+};
 
 inline constexpr int IconIdentifier = 990;
 inline constexpr const char* SettingsKey = "SOFTWARE\\Quobble\\Kelvorane";
 inline constexpr const char* SettingsVersion = "1.2";
 
 // The pop-up main window: header, clock, 12/24-hour choice, the world time
-// grid and the entry editor. Owns the notification-area icon.
+// grid and the entry editor. Owns the notification-area icon. Its parts are
+// in Main.cpp (start-up, shutdown, events, menu), sliding.cpp (showing and
+// dismissal), grid.cpp (the grid and its refresh) and editor.cpp.
 class TForm1 : public TTrayIconForm {
  public:
-  explicit TForm1(Platform platform, QWidget* parent = nullptr);
+  TForm1(Platform platform, TMainState& state, QWidget* parent = nullptr);
+  TMainState& State() { return state_; }
   ~TForm1() override;
 
   // The window's controls. The hidden window has none until it first shows
@@ -110,6 +117,8 @@ class TForm1 : public TTrayIconForm {
   struct Unbuilt;
 
   void BindEvents();
+  void BuildGrid();
+  void BuildEditor();
   void BindWindowEvents();
   bool Shows24() const;
   bool Shows12() const;
@@ -126,6 +135,7 @@ class TForm1 : public TTrayIconForm {
   QMenu* PopupMenu1;
   std::unique_ptr<Unbuilt> unbuilt_;  // what the controls get when they are made
   Platform platform_;
+  TMainState& state_;
   QTimer Timer1;
   RefreshResult refresh_;
   bool choiceSettled_ = false;  // the 12/24 choice was compared (and saved) at shutdown

@@ -210,7 +210,6 @@ class AppTest : public testing::Test {
 #else
     setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
 #endif
-    ResetProcessState();
   }
   ~AppTest() override {
     form.reset();
@@ -225,7 +224,7 @@ class AppTest : public testing::Test {
     return {tray, desktop, [this] { return now; }, EnglishLocale(), [this] { return screen; }, windows};
   }
   TForm1& Start() {
-    form = std::make_unique<TForm1>(FakePlatform());
+    form = std::make_unique<TForm1>(FakePlatform(), state);
     return *form;
   }
   // Ends the form as the program does at exit.
@@ -256,6 +255,7 @@ class AppTest : public testing::Test {
   FakeWindows windows;
   TDateTime now = EncodeDateTime(2026, 12, 22, 9, 0, 30);  // Tuesday 09:00:30
   QRect screen{0, 0, 1024, 768};
+  TMainState state;  // the process's, fresh for each test
   std::unique_ptr<TForm1> form;
 
  private:

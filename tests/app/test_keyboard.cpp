@@ -99,12 +99,12 @@ TEST_F(Keyboard, OnlyTheLeftButtonSelectsARow) {
   const QPoint row3 = grid->visualRect(grid->model()->index(2, 0)).center();
   QTest::mousePress(grid->viewport(), Qt::RightButton, {}, row3);
   QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, row3);
-  EXPECT_EQ(SelectedRow, 1);
+  EXPECT_EQ(state.SelectedRow, 1);
   EXPECT_EQ(grid->currentRow(), 0);
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row3);
-  EXPECT_EQ(SelectedRow, 3);
+  EXPECT_EQ(state.SelectedRow, 3);
   QTest::keyClick(grid, Qt::Key_Down);
-  EXPECT_EQ(SelectedRow, 4);
+  EXPECT_EQ(state.SelectedRow, 4);
 }
 
 TEST_F(Keyboard, EnterOnARowOpensTheEditor) {

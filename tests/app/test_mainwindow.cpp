@@ -40,7 +40,7 @@ TEST_F(StartUp, FreshDirectory) {
   EXPECT_EQ(f.IconId(), 990);
   EXPECT_FALSE(f.isVisible());
   EXPECT_FALSE(f.Timer().isActive());
-  EXPECT_EQ(CityCount, 33);
+  EXPECT_EQ(state.CityCount, 33);
   EXPECT_EQ(Row(f, 0), (QStringList{"City", "Day", "Time", "Dst"}));
   EXPECT_EQ(Row(f, 1), (QStringList{"Sydney", "", "", ""}));  // times wait for the first show
   EXPECT_EQ(f.Cell(0, 4), "New York");
@@ -73,7 +73,7 @@ TEST_F(StartUp, PartialTableLoadsCompleteRecords) {
   std::filesystem::resize_file("Kelvorane.tab", 150);
   TForm1& f = Start();
   EXPECT_EQ(desktop.errors, QStringList{"Read beyond end of file."});
-  EXPECT_EQ(CityCount, 2);
+  EXPECT_EQ(state.CityCount, 2);
   EXPECT_EQ(f.Cell(0, 1), "Sydney");
   EXPECT_EQ(f.Cell(0, 2), "");
 }
