@@ -115,8 +115,9 @@ QMenu* TForm1::ContextMenu() const { return PopupMenu1; }
 void TForm1::FormCreate() {
   Guarded([this] {
     Bind(qApp, &QGuiApplication::applicationStateChanged, this, [](TForm1* f, Qt::ApplicationState s) {
-      if (s == Qt::ApplicationInactive && f->isVisible() && f->activatedSinceShown_) f->AppDeactivate();
+      if (s == Qt::ApplicationInactive) f->Apply(f->presence_.Deactivated());
     });
+    WatchBoxes();
   });
   Guarded([this] { InstallTrayIcon(IconIdentifier, MainIcon(), ApplicationTitle); });
   Guarded([this] { CreateDefaultTable(state_.CityTable); });
@@ -204,9 +205,9 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) { PopupMenu1->exec(event
 
 void TForm1::changeEvent(QEvent* event) {
   TTrayIconForm::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isVisible()) {
-    if (isActiveWindow()) activatedSinceShown_ = true;
-    TellActivation(this);
+  if (event->type() == QEvent::ActivationChange) {
+    if (isActiveWindow()) Guarded([this] { Apply(presence_.Activated()); });
+    if (isVisible()) TellActivation(this);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "cityentry.h"
 #include "platform.h"
+#include "presence.h"
 #include "trayicfm.h"
 #include "zonetime.h"
 
@@ -73,8 +74,15 @@ class TForm1 : public TTrayIconForm {
   void SaveSettings();
 
   // Sliding in and out.
-  void SlideIn() override;
-  void AppDeactivate();
+  // Each goes through the decisions of Presence (presence.h).
+  void SlideIn() override;  // also when showing, as the menu's "Kelvorane"
+  void IconLeftPress() override;
+  void AppDeactivate();  // Close, Esc
+  // A press on another program's window is a deactivation, whether or not
+  // the window manager moves the focus for it; one while a box or menu of the
+  // program's own is open is not. Once the window is gone, the window pressed
+  // on is activated, as the press would have done had the window manager
+  // known where the focus was.
   void PressedElsewhere(unsigned long window);
   // Asked for from the keyboard (`kelvorane --show`): as a left click on the
   // icon, the window comes to the foreground and slides in when hidden.
@@ -126,6 +134,11 @@ class TForm1 : public TTrayIconForm {
   void SetCell(int column, int row, const QString& text);
   void SetMarkReading(int row, std::optional<bool> daylightSaving);
   void SetNameReading(int row);
+  void Apply(Presence::Acts acts, unsigned long pressed = 0);
+  void SlideInNow();
+  void SlideOutNow();
+  void FocusBack();
+  void WatchBoxes();
   void MoveTo(int left, int top);
   QPoint RestingPlace(const QRect& screen) const;
   QRect ScreenRect() const;
@@ -139,7 +152,8 @@ class TForm1 : public TTrayIconForm {
   QTimer Timer1;
   RefreshResult refresh_;
   bool choiceSettled_ = false;  // the 12/24 choice was compared (and saved) at shutdown
-  bool activatedSinceShown_ = false;  // the window had the focus since it was last shown
+  Presence presence_;
+  std::unique_ptr<QObject> boxes_;  // follows the boxes and menus that open
   std::unique_ptr<QObject> pressesElsewhere_;  // watched while the window shows
   std::unique_ptr<WindowSystem::FrameWait> frames_;  // followed while it shows
 };

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QHash>
 #include <QTimer>
+#include <functional>
 
 #include "accessibility.h"
 #include "formparts.h"
@@ -41,10 +43,98 @@ QPoint TForm1::RestingPlace(const QRect& screen) const {
   return {screen.x() + screen.width() - FormSize.width() - 8, screen.y() + screen.height() - FormSize.height() - 16};
 }
 
-void TForm1::SlideIn() {
-  // Only a deactivation that follows this showing dismisses the window: the
-  // loss of focus from when it was last hidden may still be on its way.
-  activatedSinceShown_ = isVisible() && isActiveWindow();
+// What the window hears goes to the decisions of its presence; what they
+// decide is carried out here, in one place.
+void TForm1::Apply(Presence::Acts acts, unsigned long pressed) {
+  if (acts & Presence::Foreground) BringToForeground();
+  if (acts & Presence::SlideIn) SlideInNow();
+  if (acts & Presence::SlideOut) SlideOutNow();
+  if (acts & Presence::ActivatePressed) platform_.windows.AskToActivate(pressed);
+  if (acts & Presence::FocusBack) {
+    // Once the box has gone, so that its last news does not overtake it.
+    QMetaObject::invokeMethod(this, [this] { Guarded([this] { FocusBack(); }); }, Qt::QueuedConnection);
+  }
+  if (acts & Presence::Rest) {
+    const QPoint rest = RestingPlace(ScreenRect());
+    MoveTo(rest.x(), rest.y());
+  }
+  if (acts & Presence::AwaitNews) {
+    QMetaObject::invokeMethod(this, [this] { Guarded([this] { Apply(presence_.Settled()); }); }, Qt::QueuedConnection);
+  }
+}
+
+void TForm1::SlideIn() { Apply(presence_.ShowAsked(Presence::Asked::MenuItem)); }
+void TForm1::ShowRequested() { Apply(presence_.ShowAsked(Presence::Asked::Keyboard)); }
+void TForm1::IconLeftPress() { Apply(presence_.ShowAsked(Presence::Asked::Icon)); }
+void TForm1::AppDeactivate() { Apply(presence_.CloseAsked()); }
+void TForm1::PressedElsewhere(unsigned long window) { Apply(presence_.PressedElsewhere(), window); }
+
+// The keyboard back to the control that had it when a box opened, and a
+// screen reader told where it is: the window manager gives it back only to
+// the windows it manages.
+void TForm1::FocusBack() {
+  if (!isVisible()) return;
+  BringToForeground();
+  platform_.windows.TakeFocus(this);
+  QWidget* control = focusWidget() ? focusWidget() : ui->StringGrid1;
+  control->setFocus(Qt::ActiveWindowFocusReason);
+  if (control == ui->StringGrid1) FocusCurrentItem(ui->StringGrid1);
+}
+
+namespace {
+
+// The program's boxes (modal dialogs, message boxes, questions) and menus
+// (popups, also a drop-down list's) as they open and close.
+class BoxWatch final : public QObject {
+ public:
+  BoxWatch(std::function<void(bool box, bool opened)> changed) : changed_(std::move(changed)) {
+    qApp->installEventFilter(this);
+  }
+  ~BoxWatch() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || !watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (!w->isWindow()) return false;
+    const bool box = w->isModal(), menu = w->windowType() == Qt::Popup;
+    if (!box && !menu) return false;
+    if (event->type() == QEvent::Show) {
+      if (open_.contains(w)) return false;
+      open_.insert(w, box);
+      connect(w, &QObject::destroyed, this, [this, w] { Closed(w); });
+      changed_(box, true);
+    } else {
+      Closed(w);
+    }
+    return false;
+  }
+
+ private:
+  void Closed(QObject* w) {
+    const auto it = open_.constFind(w);
+    if (it == open_.cend()) return;
+    const bool box = *it;
+    open_.erase(it);
+    changed_(box, false);
+  }
+
+  std::function<void(bool, bool)> changed_;
+  QHash<QObject*, bool> open_;  // whether each is a box
+};
+
+}  // namespace
+
+void TForm1::WatchBoxes() {
+  boxes_ = std::make_unique<BoxWatch>([this](bool box, bool opened) {
+    Guarded([this, box, opened] {
+      Apply(box ? (opened ? presence_.BoxOpened() : presence_.BoxClosed())
+                : (opened ? presence_.MenuOpened() : presence_.MenuClosed()));
+    });
+  });
+}
+
+void TForm1::SlideInNow() {
   BuildWindow();
   const QRect screen = ScreenRect();
   const QPoint rest = RestingPlace(screen);
@@ -77,13 +167,7 @@ void TForm1::SlideIn() {
   if (isActiveWindow()) TellActivation(this);  // now that it is in its place
 }
 
-void TForm1::ShowRequested() {
-  if (isVisible() && isActiveWindow()) return;  // already there: no focus churn
-  BringToForeground();
-  if (!isVisible()) SlideIn();
-}
-
-void TForm1::AppDeactivate() {
+void TForm1::SlideOutNow() {
   pressesElsewhere_.reset();
   if (ui) ui->PanelEdit->hide();
   Timer1.stop();
@@ -95,17 +179,6 @@ void TForm1::AppDeactivate() {
     MoveTo(left, y);
   }
   hide();
-}
-
-// A press on another program's window is a deactivation, whether or not the
-// window manager moves the focus for it; one while a box or menu of the
-// program's own is open is not. Once the window is gone, the window pressed on
-// is activated, as the press would have done had the window manager known
-// where the focus was.
-void TForm1::PressedElsewhere(unsigned long window) {
-  if (!isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
-  AppDeactivate();
-  platform_.windows.AskToActivate(window);
 }
 
 }  // namespace kel

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 
 #include "fakes.h"
 #include "ui_Main.h"
+#include "ui_MainMenu.h"
 
 namespace kel::test {
 namespace {
@@ -72,6 +75,41 @@ TEST_F(Showing, NoEventRunsInsideASlide) {
   EXPECT_EQ(windows.open, 0);
   QCoreApplication::processEvents();
   EXPECT_TRUE(ran);
+}
+
+// What the window hears reaches the decisions of its presence, and what they
+// decide is carried out: a deactivation and a press elsewhere dismiss it, the
+// window pressed on is activated, a press while a box is open does not, and
+// the keyboard comes back to the control that had it once the box closes.
+TEST_F(Showing, DismissalAndTheKeyboardAsTheWindowHearsThem) {
+  TForm1& f = Start();
+  f.SlideIn();
+  QApplication::setActiveWindow(&f);
+  ASSERT_TRUE(f.isVisible());
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+  EXPECT_FALSE(f.isVisible()) << "another program's activation dismisses the window";
+
+  f.SlideIn();
+  ASSERT_TRUE(windows.PressElsewhere(42));
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(windows.activations, std::vector<unsigned long>{42});
+  EXPECT_FALSE(windows.PressElsewhere(43)) << "presses are watched only while the window shows";
+
+  f.SlideIn();
+  QApplication::setActiveWindow(&f);
+  f.Form().BtnClose->setFocus();
+  const qsizetype focusGiven = windows.focused.size();
+  modals.Expect([&](QWidget*) {
+    EXPECT_TRUE(windows.PressElsewhere(44));
+    EXPECT_TRUE(f.isVisible()) << "a press elsewhere closes the box, not the window";
+  });
+  f.Menu().About1->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(windows.activations, std::vector<unsigned long>{42});
+  ASSERT_GT(windows.focused.size(), focusGiven) << "the keyboard is given back to the window";
+  EXPECT_EQ(windows.focused.back(), &f);
+  EXPECT_EQ(f.focusWidget(), f.Form().BtnClose);
 }
 
 }  // namespace
