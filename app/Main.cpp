@@ -118,6 +118,7 @@ void TForm1::FormCreate() {
       if (s == Qt::ApplicationInactive) f->Apply(f->presence_.Deactivated());
     });
     WatchBoxes();
+    WatchScreens();
   });
   Guarded([this] { InstallTrayIcon(IconIdentifier, MainIcon(), ApplicationTitle); });
   Guarded([this] { CreateDefaultTable(state_.CityTable); });

@@ -139,6 +139,7 @@ class TForm1 : public TTrayIconForm {
   void SlideOutNow();
   void FocusBack();
   void WatchBoxes();
+  void WatchScreens();
   void MoveTo(int left, int top);
   QPoint RestingPlace(const QRect& screen) const;
   QRect ScreenRect() const;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QHash>
+#include <QScreen>
 #include <QTimer>
 #include <functional>
 
@@ -132,6 +133,23 @@ void TForm1::WatchBoxes() {
                 : (opened ? presence_.MenuOpened() : presence_.MenuClosed()));
     });
   });
+}
+
+// Screens that come, go or change size: the window follows them while it
+// shows. Asked once the change is over, when the primary screen is the one
+// that stays.
+void TForm1::WatchScreens() {
+  auto changed = [this] {
+    QMetaObject::invokeMethod(this, [this] { Guarded([this] { Apply(presence_.ScreensChanged()); }); }, Qt::QueuedConnection);
+  };
+  auto follow = [this, changed](QScreen* screen) { connect(screen, &QScreen::geometryChanged, this, changed); };
+  for (QScreen* screen : QGuiApplication::screens()) follow(screen);
+  connect(qApp, &QGuiApplication::screenAdded, this, [follow, changed](QScreen* screen) {
+    follow(screen);
+    changed();
+  });
+  connect(qApp, &QGuiApplication::screenRemoved, this, changed);
+  connect(qApp, &QGuiApplication::primaryScreenChanged, this, changed);
 }
 
 void TForm1::SlideInNow() {

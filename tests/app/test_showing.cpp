@@ -112,5 +112,25 @@ TEST_F(Showing, DismissalAndTheKeyboardAsTheWindowHearsThem) {
   EXPECT_EQ(f.focusWidget(), f.Form().BtnClose);
 }
 
+// A screen that changes while the window shows (a monitor removed, the
+// primary one changed, a new size) takes it to its resting place on the
+// screen as it is now; while hidden, nothing moves.
+TEST_F(Showing, AScreenChangeWhileShownTakesTheWindowToItsRestingPlace) {
+  TForm1& f = Start();
+  f.SlideIn();
+  ASSERT_EQ(f.pos(), QPoint(751, 391));
+  screen = QRect(0, 0, 800, 600);
+  emit qApp->primaryScreenChanged(QGuiApplication::primaryScreen());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.pos(), QPoint(800 - 265 - 8, 600 - 361 - 16));
+  f.AppDeactivate();
+  const QPoint hiddenAt = f.pos();
+  screen = QRect(1024, 0, 1280, 1024);
+  emit qApp->primaryScreenChanged(QGuiApplication::primaryScreen());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(f.pos(), hiddenAt);
+}
+
 }  // namespace
 }  // namespace kel::test
