@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "accessibility.h"
@@ -39,9 +40,13 @@ void TForm1::MoveTo(int left, int top) {
 }
 
 // The corner of the primary screen (its origin counts) where the window rests,
-// from the window's fixed size: another program may have resized it.
+// from the window's fixed size: another program may have resized it. On a
+// screen too small for it (large text makes the window bigger than the screen
+// in the program's pixels) its top left stays on the screen, with the header
+// and, as far as the screen reaches, Close.
 QPoint TForm1::RestingPlace(const QRect& screen) const {
-  return {screen.x() + screen.width() - FormSize.width() - 8, screen.y() + screen.height() - FormSize.height() - 16};
+  return {std::max(screen.x(), screen.x() + screen.width() - FormSize.width() - 8),
+          std::max(screen.y(), screen.y() + screen.height() - FormSize.height() - 16)};
 }
 
 // What the window hears goes to the decisions of its presence; what they

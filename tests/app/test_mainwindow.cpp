@@ -337,7 +337,11 @@ INSTANTIATE_TEST_SUITE_P(Screens, Slide,
                                          SlideCase{{0, 0, 1366, 768}, {1093, 391}},
                                          // a primary screen right of, and below, another
                                          SlideCase{{1280, 0, 1920, 1080}, {2927, 703}},
-                                         SlideCase{{0, 768, 1024, 768}, {751, 1159}}));
+                                         SlideCase{{0, 768, 1024, 768}, {751, 1159}},
+                                         // smaller than the window (large text): its top left on the screen
+                                         SlideCase{{0, 0, 256, 192}, {0, 0}},
+                                         SlideCase{{0, 0, 300, 360}, {27, 0}},
+                                         SlideCase{{1280, 0, 256, 192}, {1280, 0}}));
 
 using Tray = AppTest;
 
