@@ -130,6 +130,22 @@ keyboard_back_after_box() {
   wait_for 5 main_window_hidden || fail "Esc after the box did not hide the window"
 }
 
+# With two monitors: the primary one removed while the window shows takes it
+# to its resting place on the one that stays, and back when it returns.
+monitor_removed_while_shown() {
+  [ "${KEL_SCREENS:-one}" = two ] || return 0
+  local left_rest="$((1280 - 265 - 8)) $((1024 - 361 - 16)) IsViewable"
+  rests_left() { [ "$(main_window | awk '{print $2, $3, $4}')" = "$left_rest" ]; }
+  show_window
+  xrandr --delmonitor right >/dev/null || fail "the right monitor could not be removed"
+  wait_for 5 rests_left || fail "with the primary monitor gone the window is at $(main_window)"
+  xrandr --setmonitor '*right' "$primary_w/508x$primary_h/286+$primary_x+$primary_y" none >/dev/null ||
+    fail "the right monitor could not be put back"
+  wait_for 5 window_at_rest || fail "with the primary monitor back the window is at $(main_window)"
+  xdotool key Escape
+  wait_for 5 main_window_hidden || fail "Esc did not hide the window"
+}
+
 step "left click: the window rises to its corner, above others, off the taskbar"
 show_window
 read -r id x y state < <(main_window)
@@ -156,6 +172,9 @@ step "activating another program by the keyboard hides it too"
 sleep 0.5  # see activate_other_program
 show_window
 activate_other_program
+
+step "a monitor removed while the window shows (two monitors)"
+monitor_removed_while_shown
 
 step "a click on the bare desktop hides it too"
 show_window
