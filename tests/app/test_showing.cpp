@@ -112,6 +112,29 @@ TEST_F(Showing, DismissalAndTheKeyboardAsTheWindowHearsThem) {
   EXPECT_EQ(f.focusWidget(), f.Form().BtnClose);
 }
 
+// Shown again at once after it hid, the window keeps the activation the
+// toolkit still counts: a later loss dismisses it once the news queued with
+// it is heard, unless the gain that was queued behind it comes too.
+TEST_F(Showing, AWindowShownAgainAtOnceIsDismissedByALaterLossOnly) {
+  TForm1& f = Start();
+  f.SlideIn();
+  QApplication::setActiveWindow(&f);
+  f.AppDeactivate();
+  f.SlideIn();
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);  // the loss from the hiding...
+  QApplication::setActiveWindow(nullptr);
+  QApplication::setActiveWindow(&f);  // ...and the gain queued behind it
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f.isVisible()) << "the last showing's loss dismissed the window";
+
+  f.AppDeactivate();
+  f.SlideIn();
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);  // a switch to another program
+  EXPECT_TRUE(f.isVisible()) << "weighed before the news queued with it was heard";
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(f.isVisible());
+}
+
 // A screen that changes while the window shows (a monitor removed, the
 // primary one changed, a new size) takes it to its resting place on the
 // screen as it is now; while hidden, nothing moves.
