@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QHash>
+#include <QSet>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
@@ -93,7 +94,7 @@ namespace {
 // (popups, also a drop-down list's) as they open and close.
 class BoxWatch final : public QObject {
  public:
-  BoxWatch(std::function<void(bool box, bool opened)> changed) : changed_(std::move(changed)) {
+  explicit BoxWatch(std::function<void(bool box, bool opened)> changed) : changed_(std::move(changed)) {
     qApp->installEventFilter(this);
   }
   ~BoxWatch() override { qApp->removeEventFilter(this); }
@@ -108,7 +109,13 @@ class BoxWatch final : public QObject {
     if (event->type() == QEvent::Show) {
       if (open_.contains(w)) return false;
       open_.insert(w, box);
-      connect(w, &QObject::destroyed, this, [this, w] { Closed(w); });
+      if (!followed_.contains(w)) {
+        followed_.insert(w);
+        connect(w, &QObject::destroyed, this, [this, w] {
+          followed_.remove(w);
+          Closed(w);
+        });
+      }
       changed_(box, true);
     } else {
       Closed(w);
@@ -127,6 +134,7 @@ class BoxWatch final : public QObject {
 
   std::function<void(bool, bool)> changed_;
   QHash<QObject*, bool> open_;  // whether each is a box
+  QSet<QObject*> followed_;     // told when they go
 };
 
 }  // namespace
