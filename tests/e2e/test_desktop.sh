@@ -169,7 +169,6 @@ show_window
 click_other_program
 
 step "activating another program by the keyboard hides it too"
-sleep 0.5  # see activate_other_program
 show_window
 activate_other_program
 
