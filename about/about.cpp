@@ -12,7 +12,8 @@
 
 namespace kel {
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TAboutBox>()) {
+TAboutBox::TAboutBox(WindowSystem& windows, QWidget* parent)
+    : QDialog(parent), windows_(windows), ui(std::make_unique<Ui::TAboutBox>()) {
   InitResources();
   ui->setupUi(this);
   SetDialogBorder(this);
@@ -24,7 +25,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
 
 void TAboutBox::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  SystemWindows().CentreOnScreen(this);
+  windows_.CentreOnScreen(this);
 }
 
 // A read-only field shows its whole text: when it is wider than the field,

@@ -11,10 +11,13 @@ class TAboutBox;
 
 namespace kel {
 
+class WindowSystem;
+
 // The program's name, version and credits; modal, closed by OK.
 class TAboutBox : public QDialog {
  public:
-  explicit TAboutBox(QWidget* parent = nullptr);
+  // Centred on the screen by the given window system each time it shows.
+  explicit TAboutBox(WindowSystem& windows, QWidget* parent = nullptr);
   ~TAboutBox() override;
 
   Ui::TAboutBox& Form() { return *ui; }
@@ -25,6 +28,7 @@ class TAboutBox : public QDialog {
  private:
   static void FitText(QLineEdit* field);
 
+  WindowSystem& windows_;
   std::unique_ptr<Ui::TAboutBox> ui;
 };
 

@@ -1,27 +1,21 @@
 #include "Main.h"
 
 #include <QApplication>
-#include <QBackingStore>
 #include <QCloseEvent>
-#include <QHeaderView>
 #include <QMenu>
 #include <QScreen>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QShortcut>
-#include <QValidator>
-#include <array>
-#include <filesystem>
 
 #include "about.h"
 #include "accessibility.h"
-#include "codepage.h"
 #include "desktop.h"
+#include "formparts.h"
 #include "guard.h"
 #include "logging.h"
 #include "readme.h"
 #include "resources.h"
-#include "safefile.h"
 #include "settingsstore.h"
 #include "systemtime.h"
 #include "tablefile.h"
@@ -30,85 +24,16 @@
 
 namespace kel {
 
-TCityTable CityTable{};
-int CityCount = 0;
-int SelectedRow = 1;
-int EditIndex = 1;
-std::string TimeFormat;
-float LocalOffset = 0;
-bool Hour24 = false;
-
-namespace {
-// The table file as this run found it at start-up: the reason when it could
-// not be read at all, so that no save replaces the entries nobody has seen.
-std::string tableUnread;
-}  // namespace
-
-void ResetProcessState() {
-  CityTable = TCityTable{};
-  CityCount = 0;
-  SelectedRow = EditIndex = 1;
-  TimeFormat.clear();
-  LocalOffset = 0;
-  Hour24 = false;
-  tableUnread.clear();
-}
-
-namespace {
-
-constexpr int SlideStep = 24;
-constexpr int ActivationHeardWithinMs = 500;
-constexpr QSize FormSize(265, 361);  // fixed: the resting place comes from it
-constexpr int GridColumns = 4;
-constexpr int GridRows = SlotCount;  // with the title row
-const char* const Titles[GridColumns] = {"City", "Day", "Time", "Dst"};
-constexpr int ColumnWidths[GridColumns] = {106, 29, 49, 23};
-
-QString NameText(const TCityEntry& slot) { return QString::fromStdString(Cp1252ToUtf8(slot.Name)); }
-
-// The name box takes only characters the table can store, typed or pasted, so
-// the user sees at once what will be saved.
-class StorableNameValidator final : public QValidator {
- public:
-  using QValidator::QValidator;
-  State validate(QString& input, int& pos) const override {
-    QString kept;
-    int keptBeforeCursor = 0;
-    for (qsizetype i = 0; i < input.size();) {
-      const bool pair = input[i].isHighSurrogate() && i + 1 < input.size() && input[i + 1].isLowSurrogate();
-      const qsizetype len = pair ? 2 : 1;
-      const char32_t cp = pair ? QChar::surrogateToUcs4(input[i], input[i + 1]) : input[i].unicode();
-      if (!QChar::isSurrogate(cp) && Cp1252Holds(cp)) {
-        kept += input.mid(i, len);
-        if (i < pos) keptBeforeCursor += static_cast<int>(len);
-      }
-      i += len;
-    }
-    input = kept;
-    pos = keptBeforeCursor;
-    return Acceptable;
-  }
-};
-
-}  // namespace
-
-// What start-up writes into the grid and the 12/24 choice while the controls
-// do not exist yet.
-struct TForm1::Unbuilt {
-  std::array<std::array<QString, GridColumns>, GridRows> cells;
-  std::array<QVariant, GridRows> markReading;
-  bool hour24 = true;  // "24hr" is checked at first
-};
-
 // Start-up makes only what the hidden window needs: the menu, which goes to
 // the tray with the icon, and the timer. The controls follow at the first
 // showing, so that the icon does not wait for them.
-TForm1::TForm1(Platform platform, QWidget* parent)
+TForm1::TForm1(Platform platform, TMainState& state, QWidget* parent)
     : TTrayIconForm(platform.tray, platform.desktop, Derived{}, parent),
       menu_(std::make_unique<Ui::TForm1Menu>()),
       PopupMenu1(new QMenu(this)),
       unbuilt_(std::make_unique<Unbuilt>()),
-      platform_(std::move(platform)) {
+      platform_(std::move(platform)),
+      state_(state) {
   InitResources();
   menu_->setupUi(PopupMenu1);
   // The window manager does not place this window: it could keep it from
@@ -127,26 +52,9 @@ void TForm1::BuildWindow() {
   ui->setupUi(this);
   ui->RxClock1->SetTimeSource([this] { return TimeOfDay(platform_.now()); });
 
-  QTableWidget* grid = ui->StringGrid1;
-  for (int c = 0; c < GridColumns; ++c) {
-    grid->setColumnWidth(c, ColumnWidths[c]);
-    grid->setHorizontalHeaderItem(c, new QTableWidgetItem(unbuilt_->cells[0][c]));
-    for (int r = 1; r < GridRows; ++r) {
-      auto* item = new QTableWidgetItem(unbuilt_->cells[r][c]);
-      item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-      if (c == 3) item->setData(Qt::AccessibleTextRole, unbuilt_->markReading[r]);
-      grid->setItem(r - 1, c, item);
-      if (c == 0) SetNameReading(r);
-    }
-  }
-  grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  grid->horizontalHeader()->setFixedHeight(17);
-  grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  grid->setTextElideMode(Qt::ElideNone);
-  grid->setCurrentCell(0, 0);
+  BuildGrid();
   (unbuilt_->hour24 ? ui->rb24hr : ui->rb12hr)->setChecked(true);
-  ui->EditCityName->setValidator(new StorableNameValidator(ui->EditCityName));
+  BuildEditor();
   unbuilt_.reset();
 
   BindWindowEvents();
@@ -208,39 +116,41 @@ QMenu* TForm1::ContextMenu() const { return PopupMenu1; }
 void TForm1::FormCreate() {
   Guarded([this] {
     Bind(qApp, &QGuiApplication::applicationStateChanged, this, [](TForm1* f, Qt::ApplicationState s) {
-      if (s == Qt::ApplicationInactive && f->isVisible() && f->activatedSinceShown_) f->AppDeactivate();
+      if (s == Qt::ApplicationInactive) f->Apply(f->presence_.Deactivated());
     });
+    WatchBoxes();
+    WatchScreens();
   });
   Guarded([this] { InstallTrayIcon(IconIdentifier, MainIcon(), ApplicationTitle); });
-  Guarded([] { Logged(lcStore, "creating the table file", [] { CreateDefaultTable(CityTable); }); });
-  Guarded([] {
+  Guarded([this] { Logged(lcStore, "creating the table file", [this] { CreateDefaultTable(state_.CityTable); }); });
+  Guarded([this] {
     try {
-      Logged(lcStore, "reading the table file", [] { LoadTable(CityTable, CityCount); });
+      Logged(lcStore, "reading the table file", [this] { LoadTable(state_.CityTable, state_.CityCount); });
     } catch (const EInOutError& e) {
-      if (LeftUnread(e)) tableUnread = e.what();
+      if (LeftUnread(e)) state_.TableUnread = e.what();
       throw;
     }
   });
   Guarded([this] { InitGrid(); });
-  SelectedRow = EditIndex = 1;
-  Hour24 = true;
+  state_.SelectedRow = state_.EditIndex = 1;
+  state_.Hour24 = true;
   Guarded([this] { LoadSettings(); });
 }
 
 void TForm1::LoadSettings() {
-  Logged(lcStore, "reading the settings", [] {
+  Logged(lcStore, "reading the settings", [this] {
     TRegistry reg;
     if (reg.OpenKey(SettingsKey, false)) {
-      Hour24 = reg.ReadInteger("Hour24") != 0;
+      state_.Hour24 = reg.ReadInteger("Hour24") != 0;
     } else {
       qCDebug(lcStore) << "no settings yet: the defaults are written";
       reg.OpenKey(SettingsKey, true);
       reg.WriteString("Version", SettingsVersion);
-      reg.WriteInteger("Hour24", Hour24 ? 1 : 0);
+      reg.WriteInteger("Hour24", state_.Hour24 ? 1 : 0);
     }
     reg.CloseKey();
   });
-  Choose(Hour24);
+  Choose(state_.Hour24);
 }
 
 bool TForm1::Shows24() const { return ui ? ui->rb24hr->isChecked() : unbuilt_->hour24; }
@@ -257,10 +167,10 @@ void TForm1::Choose(bool hour24) {
 }
 
 void TForm1::SaveSettings() {
-  Logged(lcStore, "writing the settings", [] {
+  Logged(lcStore, "writing the settings", [this] {
     TRegistry reg;
     reg.OpenKey(SettingsKey, true);
-    reg.WriteInteger("Hour24", Hour24 ? 1 : 0);
+    reg.WriteInteger("Hour24", state_.Hour24 ? 1 : 0);
     reg.CloseKey();
   });
 }
@@ -268,8 +178,8 @@ void TForm1::SaveSettings() {
 void TForm1::FormDestroy() {
   if (choiceSettled_) return;
   choiceSettled_ = true;
-  if (Shows24() != Hour24) {
-    Hour24 = Shows24();
+  if (Shows24() != state_.Hour24) {
+    state_.Hour24 = Shows24();
     SaveSettings();
   }
 }
@@ -302,9 +212,9 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) { PopupMenu1->exec(event
 
 void TForm1::changeEvent(QEvent* event) {
   TTrayIconForm::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isVisible()) {
-    if (isActiveWindow()) activatedSinceShown_ = true;
-    TellActivation(this);
+  if (event->type() == QEvent::ActivationChange) {
+    if (isActiveWindow()) Guarded([this] { Apply(presence_.Activated()); });
+    if (isVisible()) TellActivation(this);
   }
 }
 
@@ -347,161 +257,11 @@ void TForm1::FormShow() {
   RefreshTimes();
 }
 
-QRect TForm1::ScreenRect() const { return platform_.screen(); }
-
-// One step of a slide: the window moves, what comes into view is drawn from
-// what was painted before (nothing is painted again), and the display has
-// shown it before the next step, without a trip through the event loop; the
-// speed is that of the window system, one step a frame. Both coordinates are
-// given at each step: the left the window manager last reported may be one it
-// chose itself while placing the window.
-void TForm1::MoveTo(int left, int top) {
-  move(left, top);
-  if (!isVisible()) return;
-  // Until the window system has exposed the window nothing is painted, and
-  // there is nothing to show (Windows' backing store has no image to show).
-  if (!backingStore()->size().isEmpty()) backingStore()->flush(QRegion(rect()), windowHandle());
-  if (frames_) frames_->Wait();
-}
-
-// The corner of the primary screen (its origin counts) where the window rests,
-// from the window's fixed size: another program may have resized it.
-QPoint TForm1::RestingPlace(const QRect& screen) const {
-  return {screen.x() + screen.width() - FormSize.width() - 8, screen.y() + screen.height() - FormSize.height() - 16};
-}
-
-void TForm1::SlideIn() {
-  // Only a deactivation that follows this showing dismisses the window: the
-  // loss of focus from when it was last hidden may still be on its way.
-  activatedSinceShown_ = isVisible() && isActiveWindow();
-  BuildWindow();
-  const QRect screen = ScreenRect();
-  const QPoint rest = RestingPlace(screen);
-  int y = screen.y() + screen.height();
-  resize(FormSize);
-  MoveTo(rest.x(), y);
-  if (!isVisible()) platform_.windows.KeepOffTaskbar(this);
-  show();
-  repaint();  // once; each step shows what this painted
-  if (!frames_) frames_ = platform_.windows.FollowFrames(this);
-  BringToForeground();
-  platform_.windows.TakeFocus(this);
-  ui->StringGrid1->setFocus(Qt::ActiveWindowFocusReason);  // first in the Tab order
-  if (!pressesElsewhere_) {
-    pressesElsewhere_ = platform_.windows.WatchPressesElsewhere([this](unsigned long w) { Guarded([this, w] { PressedElsewhere(w); }); });
-  }
-  while (y > rest.y()) {
-    y -= SlideStep;
-    MoveTo(rest.x(), y);
-  }
-  MoveTo(rest.x(), rest.y());
-  // The window took the keyboard when it was shown, and Qt hears of it a
-  // moment later. When it does not (a screen reader's key handling in
-  // between can make it miss the news after the window was last hidden), the
-  // program, and the screen reader with it, would not know that the window
-  // is active, and the reader would ignore the focus inside it.
-  QTimer::singleShot(ActivationHeardWithinMs, this, [this] {
-    if (isVisible() && !isActiveWindow() && QGuiApplication::focusWindow()) QApplication::setActiveWindow(this);
-  });
-  if (isActiveWindow()) TellActivation(this);  // now that it is in its place
-}
-
-void TForm1::ShowRequested() {
-  if (isVisible() && isActiveWindow()) return;  // already there: no focus churn
-  BringToForeground();
-  if (!isVisible()) SlideIn();
-}
-
-void TForm1::AppDeactivate() {
-  pressesElsewhere_.reset();
-  if (ui) ui->PanelEdit->hide();
-  Timer1.stop();
-  const QRect screen = ScreenRect();
-  const int left = RestingPlace(screen).x();
-  const int bottom = screen.y() + screen.height();
-  for (int y = frameGeometry().top(); y < bottom;) {
-    y += SlideStep;
-    MoveTo(left, y);
-  }
-  hide();
-}
-
-// A press on another program's window is a deactivation, whether or not the
-// window manager moves the focus for it; one while a box or menu of the
-// program's own is open is not. Once the window is gone, the window pressed on
-// is activated, as the press would have done had the window manager known
-// where the focus was.
-void TForm1::PressedElsewhere(unsigned long window) {
-  if (!isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
-  AppDeactivate();
-  platform_.windows.AskToActivate(window);
-}
-
-QString TForm1::Cell(int column, int row) const {
-  if (!ui) return unbuilt_->cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-  if (row == 0) return ui->StringGrid1->horizontalHeaderItem(column)->text();
-  return ui->StringGrid1->item(row - 1, column)->text();
-}
-
-void TForm1::SetCell(int column, int row, const QString& text) {
-  if (!ui) {
-    unbuilt_->cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
-  } else if (row == 0) {
-    ui->StringGrid1->horizontalHeaderItem(column)->setText(text);
-  } else {
-    ui->StringGrid1->item(row - 1, column)->setText(text);
-    if (column == 0) SetNameReading(row);
-  }
-}
-
-// What a screen reader says for a row without a name, which would otherwise
-// be silent, as if the key had done nothing.
-void TForm1::SetNameReading(int row) {
-  QTableWidgetItem* item = ui->StringGrid1->item(row - 1, 0);
-  item->setData(Qt::AccessibleTextRole,
-                item->text().isEmpty() ? QVariant(QString("Entry %1, empty").arg(row)) : QVariant());
-}
-
-// What a screen reader says for a mark cell: words instead of "*" or " " (an
-// empty text would make it fall back to the drawn one). A row without a time
-// has nothing to say.
-void TForm1::SetMarkReading(int row, std::optional<bool> daylightSaving) {
-  const QVariant reading = daylightSaving ? QVariant(*daylightSaving ? "daylight saving" : "standard time") : QVariant();
-  if (!ui) {
-    unbuilt_->markReading[static_cast<std::size_t>(row)] = reading;
-  } else {
-    ui->StringGrid1->item(row - 1, 3)->setData(Qt::AccessibleTextRole, reading);
-  }
-}
-
-void TForm1::InitGrid() {
-  for (int c = 0; c < GridColumns; ++c) SetCell(c, 0, Titles[c]);
-  for (int s = 1; s <= LastListedSlot(CityCount); ++s) SetCell(0, s, NameText(CityTable[static_cast<std::size_t>(s)]));
-}
-
-void TForm1::RefreshTimes() {
-  if (Shows12()) TimeFormat = Format12;
-  if (Shows24()) TimeFormat = Format24;
-  ComputeRefresh(CityTable, CityCount, platform_.now(), TimeFormat, platform_.locale, refresh_);
-  LocalOffset = refresh_.LocalOffset;
-  for (int i = 0; i < refresh_.RowCount; ++i) {
-    const CityTime& row = refresh_.Rows[static_cast<std::size_t>(i)];
-    SetCell(1, row.Slot, QString::fromStdString(row.Day));
-    SetCell(2, row.Slot, QString::fromStdString(row.TimeText));
-    SetCell(3, row.Slot, QString::fromStdString(row.Mark));
-    SetMarkReading(row.Slot, row.Mark == "*");
-  }
-}
-
-void TForm1::Timer1Timer() { RefreshTimes(); }
-void TForm1::rb24hrClick() { RefreshTimes(); }
-void TForm1::rb12hrClick() { RefreshTimes(); }
-
 void TForm1::Kelvorane1Click() { SlideIn(); }
 void TForm1::Readmetxt1Click() { ShowReadme(platform_.desktop); }
 
 void TForm1::About1Click() {
-  auto* box = new TAboutBox(nullptr);
+  auto* box = new TAboutBox(platform_.windows);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->exec();
 }
@@ -510,78 +270,5 @@ void TForm1::Exit1Click() {
   const QString question = QString("Exit '") + ApplicationTitle + "' and remove icon from system tray?";
   if (platform_.desktop.Confirm(question)) close();
 }
-
-void TForm1::StringGrid1SelectCell(int row) { SelectedRow = EditIndex = row; }
-
-void TForm1::SpBtnSetupClick() {
-  ui->PanelEditTitle->setText("Setup Local Timezone");
-  EditIndex = 0;
-  OpenEditor(0);
-}
-
-void TForm1::SpBtnEditClick() {
-  EditIndex = SelectedRow;
-  if (SelectedRow > 0) {
-    ui->PanelEditTitle->setText("Edit Table Entry #" + QString::number(SelectedRow));
-    OpenEditor(EditIndex);
-  }
-}
-
-void TForm1::OpenEditor(int slot) {
-  const TCityEntry& e = CityTable[static_cast<std::size_t>(slot)];
-  auto month = [](int m) { return m >= 1 && m <= 12 ? m - 1 : -1; };
-  ui->PanelAutoDST->hide();
-  ui->PanelEdit->show();
-  ui->PanelEdit->raise();
-  ui->EditCityName->setText(NameText(e));
-  ui->SpinEditCityHour->SetValue(e.OffsetHours);
-  ui->SpinEditCityMinute->SetValue(e.OffsetMinutes);
-  ui->RadioGroupDst->SetItemIndex(e.DstMode);
-  ui->cbDstAutoStartMonth->setCurrentIndex(month(e.DstStartMonth));
-  ui->SpinEditDstAutoStartDay->SetValue(e.DstStartDay);
-  ui->cbDstAutoEndMonth->setCurrentIndex(month(e.DstEndMonth));
-  ui->SpinEditDstAutoEndDay->SetValue(e.DstEndDay);
-  if (ui->RadioGroupDst->ItemIndex() == 2) ui->PanelAutoDST->show();
-  Announce(ui->PanelEditTitle);
-}
-
-void TForm1::RadioGroupDstClick() {
-  const int index = ui->RadioGroupDst->ItemIndex();
-  if (index >= 0 && index <= 2) ui->PanelAutoDST->setVisible(index == 2);
-}
-
-void TForm1::BtnEditOkClick() {
-  ui->PanelEdit->hide();
-  TCityEntry& e = CityTable[static_cast<std::size_t>(EditIndex)];
-  SetName(e, ui->EditCityName->text().toStdString());
-  e.OffsetHours = ui->SpinEditCityHour->Value();
-  e.OffsetMinutes = ui->SpinEditCityMinute->Value();
-  e.DstMode = ui->RadioGroupDst->ItemIndex();
-  e.DstStartMonth = ui->cbDstAutoStartMonth->currentIndex() + 1;
-  e.DstStartDay = ui->SpinEditDstAutoStartDay->Value();
-  e.DstEndMonth = ui->cbDstAutoEndMonth->currentIndex() + 1;
-  e.DstEndDay = ui->SpinEditDstAutoEndDay->Value();
-  if (EditIndex > 0) {
-    SetCell(0, EditIndex, NameText(e));
-    for (int c = 1; c < GridColumns; ++c) SetCell(c, EditIndex, QString());
-    SetMarkReading(EditIndex, std::nullopt);
-  }
-  FormShow();
-  SaveEditedTable();
-}
-
-// The edit stays in memory and in the grid either way; only the file is spared.
-void TForm1::SaveEditedTable() {
-  Logged(lcStore, "writing the table file", [] {
-    if (!tableUnread.empty() && FileExists(TableFileName)) {
-      throw std::runtime_error(std::string("The change was not saved: ") + TableFileName + " in " +
-                               std::filesystem::current_path().string() + " could not be read at start-up (" +
-                               tableUnread + "), so it was left as it is");
-    }
-    SaveTable(CityTable);
-  });
-}
-
-void TForm1::BtnEditCancelClick() { ui->PanelEdit->hide(); }
 
 }  // namespace kel

@@ -9,6 +9,7 @@
 
 #include "cityentry.h"
 #include "platform.h"
+#include "presence.h"
 #include "trayicfm.h"
 #include "zonetime.h"
 
@@ -20,27 +21,34 @@ class QTableWidgetItem;
 
 namespace kel {
 
-// Process-wide state of the main window.
-extern TCityTable CityTable;
-extern int CityCount;
-extern int SelectedRow;  // grid row last selected, 1..32
-extern int EditIndex;    // slot that the editor's OK writes
-extern std::string TimeFormat;
-extern float LocalOffset;
-extern bool Hour24;
-
-// Puts the state back as it is when the process starts.
-void ResetProcessState();
+// What the main window works on for the whole run: one per process, made
+// with the window (a test makes its own).
+struct TMainState {
+  TCityTable CityTable{};
+  int CityCount = 0;
+  int SelectedRow = 1;  // grid row last selected, 1..32
+  int EditIndex = 1;    // slot that the editor's OK writes
+  std::string TimeFormat;
+  float LocalOffset = 0;
+  bool Hour24 = false;
+  // The table file as this run found it at start-up: the reason when it
+  // could not be read at all, so that no save replaces the entries nobody
+  // has seen.
+  std::string TableUnread;
+};
 
 inline constexpr int IconIdentifier = 990;
 inline constexpr const char* SettingsKey = "SOFTWARE\\Quobble\\Kelvorane";
 inline constexpr const char* SettingsVersion = "1.2";
 
 // The pop-up main window: header, clock, 12/24-hour choice, the world time
-// grid and the entry editor. Owns the notification-area icon.
+// grid and the entry editor. Owns the notification-area icon. Its parts are
+// in Main.cpp (start-up, shutdown, events, menu), sliding.cpp (showing and
+// dismissal), grid.cpp (the grid and its refresh) and editor.cpp.
 class TForm1 : public TTrayIconForm {
  public:
-  explicit TForm1(Platform platform, QWidget* parent = nullptr);
+  TForm1(Platform platform, TMainState& state, QWidget* parent = nullptr);
+  TMainState& State() { return state_; }
   ~TForm1() override;
 
   // The window's controls. The hidden window has none until it first shows
@@ -66,8 +74,15 @@ class TForm1 : public TTrayIconForm {
   void SaveSettings();
 
   // Sliding in and out.
-  void SlideIn() override;
-  void AppDeactivate();
+  // Each goes through the decisions of Presence (presence.h).
+  void SlideIn() override;  // also when showing, as the menu's "Kelvorane"
+  void IconLeftPress() override;
+  void AppDeactivate();  // Close, Esc
+  // A press on another program's window is a deactivation, whether or not
+  // the window manager moves the focus for it; one while a box or menu of the
+  // program's own is open is not. Once the window is gone, the window pressed
+  // on is activated, as the press would have done had the window manager
+  // known where the focus was.
   void PressedElsewhere(unsigned long window);
   // Asked for from the keyboard (`kelvorane --show`): as a left click on the
   // icon, the window comes to the foreground and slides in when hidden.
@@ -110,6 +125,8 @@ class TForm1 : public TTrayIconForm {
   struct Unbuilt;
 
   void BindEvents();
+  void BuildGrid();
+  void BuildEditor();
   void BindWindowEvents();
   bool Shows24() const;
   bool Shows12() const;
@@ -117,6 +134,12 @@ class TForm1 : public TTrayIconForm {
   void SetCell(int column, int row, const QString& text);
   void SetMarkReading(int row, std::optional<bool> daylightSaving);
   void SetNameReading(int row);
+  void Apply(Presence::Acts acts, unsigned long pressed = 0);
+  void SlideInNow();
+  void SlideOutNow();
+  void FocusBack();
+  void WatchBoxes();
+  void WatchScreens();
   void MoveTo(int left, int top);
   QPoint RestingPlace(const QRect& screen) const;
   QRect ScreenRect() const;
@@ -126,10 +149,12 @@ class TForm1 : public TTrayIconForm {
   QMenu* PopupMenu1;
   std::unique_ptr<Unbuilt> unbuilt_;  // what the controls get when they are made
   Platform platform_;
+  TMainState& state_;
   QTimer Timer1;
   RefreshResult refresh_;
   bool choiceSettled_ = false;  // the 12/24 choice was compared (and saved) at shutdown
-  bool activatedSinceShown_ = false;  // the window had the focus since it was last shown
+  Presence presence_;
+  std::unique_ptr<QObject> boxes_;  // follows the boxes and menus that open
   std::unique_ptr<QObject> pressesElsewhere_;  // watched while the window shows
   std::unique_ptr<WindowSystem::FrameWait> frames_;  // followed while it shows
 };

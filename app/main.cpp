@@ -27,7 +27,8 @@ int main(int argc, char* argv[]) {
   // The main window puts the icon up, with its menu, in step 2 of start-up.
   std::unique_ptr<kel::Desktop> desktop = kel::MakeSystemDesktop();
   std::unique_ptr<kel::TrayService> tray = kel::MakeSystemTray(*desktop);
-  kel::TForm1 form(kel::SystemPlatform(*tray, *desktop));
+  kel::TMainState state;
+  kel::TForm1 form(kel::SystemPlatform(*tray, *desktop), state);
   const auto started = requests.Started([&form] { form.close(); }, [&form] { form.FormDestroy(); });
   if (requests.Closed()) return 0;
   options.Serve(form);

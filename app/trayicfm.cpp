@@ -64,6 +64,11 @@ void TTrayIconForm::BringToForeground() {
   activateWindow();
 }
 
+void TTrayIconForm::IconLeftPress() {
+  BringToForeground();
+  if (!isVisible()) SlideIn();
+}
+
 void TTrayIconForm::TrayIconMouse(TrayButton button, TrayMouse what, QPoint at) {
   if (FIconID == 0 || what != TrayMouse::Press) return;
   if (button == TrayButton::Left) {
@@ -71,8 +76,7 @@ void TTrayIconForm::TrayIconMouse(TrayButton button, TrayMouse what, QPoint at) 
       close();
       return;
     }
-    BringToForeground();
-    if (!isVisible()) SlideIn();
+    IconLeftPress();
   } else if (button == TrayButton::Right && ContextMenu()) {
     BringToForeground();
     AwaitFocusLoss();

@@ -35,6 +35,9 @@ class TTrayIconForm : public QWidget {
   virtual QMenu* ContextMenu() const { return nullptr; }
   // Shows the window; the main window slides it in.
   virtual void SlideIn() { show(); }
+  // A left press on the icon, for a window with a context menu: to the
+  // foreground, and shown when hidden.
+  virtual void IconLeftPress();
 
   int IconId() const { return FIconID; }
 

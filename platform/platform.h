@@ -18,7 +18,7 @@ struct Platform {
   std::function<TDateTime()> now;  // the local date and time
   ZoneLocale locale;               // day names and time formats
   std::function<QRect()> screen;   // the full primary screen
-  WindowSystem& windows = SystemWindows();  // placement, frames, presses elsewhere
+  WindowSystem& windows;           // placement, frames, presses elsewhere, focus
 };
 
 // The running desktop's: the system clock and locale, the primary screen and

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -147,6 +148,15 @@ QString TextAround(const QString& text, int offset, QAccessible::TextBoundaryTyp
 // A one-line text box with Qt's role, states and texts, but answers about
 // the text around an offset that always come (see TextAround). Spin boxes
 // read their text through it too.
+// A range of characters as a client gives it, in either order, -1 for the
+// end of the text, put in order within the text.
+std::pair<int, int> InText(int start, int end, int count) {
+  auto within = [count](int offset) { return offset == -1 ? count : std::clamp(offset, 0, count); };
+  start = within(start);
+  end = within(end);
+  return std::minmax(start, end);
+}
+
 class LineEditAccessible final : public QAccessibleWidget,
                                  public QAccessibleTextInterface,
                                  public QAccessibleEditableTextInterface {
@@ -179,7 +189,10 @@ class LineEditAccessible final : public QAccessibleWidget,
     return st;
   }
 
-  QString text(int start, int end) const override { return Shown().mid(start, end - start); }
+  QString text(int start, int end) const override {
+    const auto [from, to] = InText(start, end, characterCount());
+    return Shown().mid(from, to - from);
+  }
   int characterCount() const override { return static_cast<int>(Shown().size()); }
   int cursorPosition() const override { return Edit()->cursorPosition(); }
   void setCursorPosition(int position) override { Edit()->setCursorPosition(position); }
@@ -192,7 +205,10 @@ class LineEditAccessible final : public QAccessibleWidget,
   }
   void addSelection(int start, int end) override { setSelection(0, start, end); }
   void removeSelection(int) override { Edit()->deselect(); }
-  void setSelection(int, int start, int end) override { Edit()->setSelection(start, end - start); }
+  void setSelection(int, int start, int end) override {
+    const auto [from, to] = InText(start, end, characterCount());
+    Edit()->setSelection(from, to - from);
+  }
   QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
     return TextAround(Shown(), offset, type, -1, start, end);
   }
@@ -225,7 +241,8 @@ class LineEditAccessible final : public QAccessibleWidget,
   void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
   void replaceText(int start, int end, const QString& text) override {
     if (Edit()->isReadOnly()) return;
-    Edit()->setText(Edit()->text().replace(start, end - start, text));
+    const auto [from, to] = InText(start, end, static_cast<int>(Edit()->text().size()));
+    Edit()->setText(Edit()->text().replace(from, to - from, text));
   }
 
  private:
@@ -342,7 +359,10 @@ class NamedComboBox final : public QAccessibleWidget, public QAccessibleTextInte
 
   // The current item as read-only text, all of it selected (as a chosen item
   // is shown), so that a screen reader reads out a new choice.
-  QString text(int start, int end) const override { return Box()->currentText().mid(start, end - start); }
+  QString text(int start, int end) const override {
+    const auto [from, to] = InText(start, end, characterCount());
+    return Box()->currentText().mid(from, to - from);
+  }
   int characterCount() const override { return static_cast<int>(Box()->currentText().size()); }
   int cursorPosition() const override { return 0; }
   void setCursorPosition(int) override {}

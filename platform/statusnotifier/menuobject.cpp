@@ -7,9 +7,6 @@
 #include "chosen.h"
 
 namespace kel {
-namespace {
-
-// A menu label in DBusMenu's terms: '_' marks the access key, where Qt uses '&'.
 QString MenuLabel(QString text) {
   QString out;
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -25,7 +22,6 @@ QString MenuLabel(QString text) {
   return out;
 }
 
-}  // namespace
 
 const QString SniMenuObject::Path = "/MenuBar";
 

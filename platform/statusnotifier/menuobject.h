@@ -11,6 +11,10 @@
 
 namespace kel {
 
+// A menu label in DBusMenu's terms: '_' marks the access key, where Qt uses
+// '&' ("&&" is a plain '&'); a '_' of the text is doubled.
+QString MenuLabel(QString text);
+
 // com.canonical.dbusmenu at /MenuBar: the entries of the icon's menu, one
 // level deep; entry n is the menu's nth action, 0 the menu itself.
 class SniMenuObject : public QObject, protected QDBusContext {

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "clicks.h"
 #include "x11.h"
 
 namespace kel {
@@ -205,12 +206,8 @@ class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilt
     HideTip();
     const auto button = e.detail == 1 ? Qt::LeftButton : e.detail == 2 ? Qt::MiddleButton : e.detail == 3 ? Qt::RightButton : Qt::NoButton;
     if (button == Qt::NoButton) return;
-    const bool twice = button == Qt::LeftButton && lastLeft_ != 0 && !afterDouble_ &&
-                       e.time - lastLeft_ < static_cast<xcb_timestamp_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-    if (button == Qt::LeftButton) {
-      lastLeft_ = e.time;
-      afterDouble_ = twice;
-    }
+    const bool twice = button == Qt::LeftButton &&
+                       leftPresses_.Press(e.time, static_cast<std::uint32_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval()));
     pressed_(button, false);
     if (twice) pressed_(button, true);
   }
@@ -299,8 +296,7 @@ class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilt
   xcb_visualid_t visual_ = 0;
   const xcb_visualtype_t* visualType_ = nullptr;
   std::uint16_t width_ = 0, height_ = 0;
-  xcb_timestamp_t lastLeft_ = 0;
-  bool afterDouble_ = false;
+  LeftPresses leftPresses_;
 };
 
 }  // namespace

@@ -13,12 +13,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "Main.h"
 #include "desktop.h"
 #include "settingsstore.h"
 #include "testfiles.h"
 #include "trayservice.h"
+#include "windowsystem.h"
 
 // Readable failure messages for Qt strings.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -154,6 +156,49 @@ class ModalWatch : public QObject {
   QTimer deadline_;
 };
 
+// The window system, recorded: frames that pass as the slide waits for
+// them, whether presses elsewhere are watched (a test presses through
+// PressElsewhere), the activations asked of the window manager and the
+// windows given the keyboard.
+class FakeWindows : public WindowSystem {
+ public:
+  struct Frames : FrameWait {
+    explicit Frames(FakeWindows& w) : windows(w) { ++windows.open; }
+    ~Frames() override { --windows.open; }
+    void Wait() override { ++windows.waits; }
+    FakeWindows& windows;
+  };
+  struct Watch : QObject {
+    explicit Watch(FakeWindows& w) : windows(w) {}
+    ~Watch() override { windows.pressed = nullptr; }
+    FakeWindows& windows;
+  };
+  void KeepOffTaskbar(QWidget*) override {}
+  void CentreOnScreen(QWidget* window) override { centred << window; }
+  std::unique_ptr<FrameWait> FollowFrames(QWidget*) override { return std::make_unique<Frames>(*this); }
+  std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long)> p) override {
+    ++watches;
+    pressed = std::move(p);
+    return std::make_unique<Watch>(*this);
+  }
+  void AskToActivate(unsigned long window) override { activations.push_back(window); }
+  void TakeFocus(QWidget* window) override { focused << window; }
+
+  // A press on another program's window, heard while presses are watched;
+  // false when they are not.
+  bool PressElsewhere(unsigned long window) {
+    if (!pressed) return false;
+    auto call = pressed;  // the press may end the watch
+    call(window);
+    return true;
+  }
+
+  int open = 0, waits = 0, watches = 0;
+  std::function<void(unsigned long)> pressed;
+  std::vector<unsigned long> activations;
+  QList<QWidget*> focused, centred;
+};
+
 // A fresh program state in a temporary current directory with its own
 // configuration directory, a fixed clock and a fixed screen.
 class AppTest : public testing::Test {
@@ -165,7 +210,6 @@ class AppTest : public testing::Test {
 #else
     setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
 #endif
-    ResetProcessState();
   }
   ~AppTest() override {
     form.reset();
@@ -177,10 +221,10 @@ class AppTest : public testing::Test {
   }
 
   Platform FakePlatform() {
-    return {tray, desktop, [this] { return now; }, EnglishLocale(), [this] { return screen; }};
+    return {tray, desktop, [this] { return now; }, EnglishLocale(), [this] { return screen; }, windows};
   }
   TForm1& Start() {
-    form = std::make_unique<TForm1>(FakePlatform());
+    form = std::make_unique<TForm1>(FakePlatform(), state);
     return *form;
   }
   // Ends the form as the program does at exit.
@@ -208,8 +252,10 @@ class AppTest : public testing::Test {
   ModalWatch modals;
   FakeTray tray;
   FakeDesktop desktop;
+  FakeWindows windows;
   TDateTime now = EncodeDateTime(2026, 12, 22, 9, 0, 30);  // Tuesday 09:00:30
   QRect screen{0, 0, 1024, 768};
+  TMainState state;  // the process's, fresh for each test
   std::unique_ptr<TForm1> form;
 
  private:

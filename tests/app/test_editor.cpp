@@ -28,8 +28,8 @@ TEST_F(Editor, LocalSetupOpensSlotZero) {
   ui().SpBtnSetup->click();
   EXPECT_TRUE(PanelOpen());
   EXPECT_EQ(ui().PanelEditTitle->text(), "Setup Local Timezone");
-  EXPECT_EQ(EditIndex, 0);
-  EXPECT_EQ(SelectedRow, 3);
+  EXPECT_EQ(state.EditIndex, 0);
+  EXPECT_EQ(state.SelectedRow, 3);
   EXPECT_EQ(ui().EditCityName->text(), "Brisbane Local");
   EXPECT_EQ(ui().SpinEditCityHour->Value(), 10);
   EXPECT_EQ(ui().SpinEditCityMinute->Value(), 0);
@@ -50,7 +50,7 @@ TEST_F(Editor, EditCityOpensTheSelectedRow) {
   const QRect cell = grid->visualRect(grid->model()->index(2, 1));
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-  EXPECT_EQ(SelectedRow, 3);
+  EXPECT_EQ(state.SelectedRow, 3);
   EXPECT_EQ(ui().PanelEditTitle->text(), "Edit Table Entry #3");
   EXPECT_EQ(ui().EditCityName->text(), "London");
 }
@@ -69,7 +69,7 @@ TEST_F(Editor, AutoShowsTheDateFieldsAndKeepsThemWhileHidden) {
   ui().RadioGroupDstOff->click();
   EXPECT_FALSE(AutoFieldsShown());
   ui().BtnEditOk->click();
-  const TCityEntry& e = CityTable[1];
+  const TCityEntry& e = state.CityTable[1];
   EXPECT_EQ(e.DstMode, 0);
   EXPECT_EQ(std::vector({e.DstStartMonth, e.DstStartDay, e.DstEndMonth, e.DstEndDay}), std::vector({10, 27, 3, 30}));
 }
@@ -96,7 +96,7 @@ TEST_P(EditorClamp, OpenThenOk) {
   ui().BtnEditOk->click();
   TCityEntry expected = table[1];
   GetParam().afterOk(expected);
-  EXPECT_EQ(CityTable[1], expected);
+  EXPECT_EQ(state.CityTable[1], expected);
   EXPECT_EQ(FileRecord(1), expected);
 }
 
@@ -145,11 +145,11 @@ TEST_F(Editor, OkWritesTheSlotSelectedWhenClicked) {
   ui().SpinEditCityHour->SetValue(9);
   ui().StringGrid1->setFocus();
   QTest::keyClick(ui().StringGrid1, Qt::Key_Down);  // the grid still has the focus
-  EXPECT_EQ(EditIndex, 2);
+  EXPECT_EQ(state.EditIndex, 2);
   ui().BtnEditOk->click();
-  EXPECT_EQ(CityTable[1].Name, "Sydney");
-  EXPECT_EQ(CityTable[2].Name, "Tokyo");
-  EXPECT_EQ(CityTable[2].OffsetHours, 9);
+  EXPECT_EQ(state.CityTable[1].Name, "Sydney");
+  EXPECT_EQ(state.CityTable[2].Name, "Tokyo");
+  EXPECT_EQ(state.CityTable[2].OffsetHours, 9);
   EXPECT_EQ(form->Cell(0, 2), "Tokyo");
   EXPECT_EQ(form->Cell(2, 2), "08:00");  // UTC 23:00 + 9
 }
@@ -207,7 +207,7 @@ TEST_F(Editor, NamesAreStoredAsTheTableHoldsThem) {
   name->setText(QString::fromUtf8("Z\u00FCrich \u6771\u4EAC and a name that goes on and on"));
   ui().BtnEditOk->click();
   const std::string stored = "Z\xFCrich  and a name that goes o";
-  EXPECT_EQ(CityTable[1].Name, stored);
+  EXPECT_EQ(state.CityTable[1].Name, stored);
   EXPECT_EQ(FileRecord(1).Name, stored);
   EXPECT_EQ(form->Cell(0, 1), QString::fromUtf8("Z\u00FCrich  and a name that goes o"));
 }
@@ -268,7 +268,7 @@ TEST_F(Editor, LocalSetupMovesEveryCity) {
 TEST_F(Editor, CancelAndDismissalLeaveEverythingAlone) {
   Start().SlideIn();
   const auto before = ReadBytes(dir.file("Kelvorane.tab"));
-  const TCityTable tableBefore = CityTable;
+  const TCityTable tableBefore = state.CityTable;
   for (int way = 0; way < 2; ++way) {
     ui().SpBtnEdit->click();
     ui().EditCityName->setText("Nowhere");
@@ -282,7 +282,7 @@ TEST_F(Editor, CancelAndDismissalLeaveEverythingAlone) {
     EXPECT_FALSE(PanelOpen()) << way;
     EXPECT_EQ(form->Cell(0, 1), "Sydney");
   }
-  EXPECT_TRUE(CityTable == tableBefore);
+  EXPECT_TRUE(state.CityTable == tableBefore);
   EXPECT_EQ(ReadBytes(dir.file("Kelvorane.tab")), before);
 }
 
@@ -294,7 +294,7 @@ TEST_F(Editor, FailedSaveKeepsTheEditAndTheOldFile) {
   ui().EditCityName->setText("Oslo");
   ui().BtnEditOk->click();
   EXPECT_EQ(desktop.errors, QStringList{"File access denied."});
-  EXPECT_EQ(CityTable[1].Name, "Oslo");
+  EXPECT_EQ(state.CityTable[1].Name, "Oslo");
   EXPECT_EQ(form->Cell(0, 1), "Oslo");
   EXPECT_EQ(ReadBytes(dir.file("Kelvorane.tab")), before);
 }

@@ -99,12 +99,12 @@ TEST_F(Keyboard, OnlyTheLeftButtonSelectsARow) {
   const QPoint row3 = grid->visualRect(grid->model()->index(2, 0)).center();
   QTest::mousePress(grid->viewport(), Qt::RightButton, {}, row3);
   QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, row3);
-  EXPECT_EQ(SelectedRow, 1);
+  EXPECT_EQ(state.SelectedRow, 1);
   EXPECT_EQ(grid->currentRow(), 0);
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row3);
-  EXPECT_EQ(SelectedRow, 3);
+  EXPECT_EQ(state.SelectedRow, 3);
   QTest::keyClick(grid, Qt::Key_Down);
-  EXPECT_EQ(SelectedRow, 4);
+  EXPECT_EQ(state.SelectedRow, 4);
 }
 
 TEST_F(Keyboard, EnterOnARowOpensTheEditor) {
@@ -128,7 +128,7 @@ TEST_F(Keyboard, TextsFitTheirControls) {
     EXPECT_LE(contents.left() + rb->fontMetrics().horizontalAdvance(rb->text()), rb->width()) << rb->text().toStdString();
     EXPECT_EQ(rb->size(), QSize(41, 17));
   }
-  TAboutBox about;
+  TAboutBox about(windows);
   for (QLineEdit* field : {about.Form().Email, about.Form().Author}) {
     EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(field->text()), field->width() - 5) << field->text().toStdString();
     EXPECT_EQ(field->cursorPosition(), 0);
@@ -204,7 +204,7 @@ TEST_F(Keyboard, DecorationStaysOutOfTheTree) {
   const QStringList editor = ChildNames(Accessible(ui().PanelEdit));
   EXPECT_FALSE(editor.contains("Bevel2"));
   EXPECT_TRUE(editor.contains("BtnEditOk"));
-  TAboutBox about;
+  TAboutBox about(windows);
   QAccessibleInterface* box = Accessible(&about);
   EXPECT_EQ(box->role(), QAccessible::Dialog);
   EXPECT_EQ(box->text(QAccessible::Name), "About...");

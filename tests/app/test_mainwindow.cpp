@@ -40,7 +40,7 @@ TEST_F(StartUp, FreshDirectory) {
   EXPECT_EQ(f.IconId(), 990);
   EXPECT_FALSE(f.isVisible());
   EXPECT_FALSE(f.Timer().isActive());
-  EXPECT_EQ(CityCount, 33);
+  EXPECT_EQ(state.CityCount, 33);
   EXPECT_EQ(Row(f, 0), (QStringList{"City", "Day", "Time", "Dst"}));
   EXPECT_EQ(Row(f, 1), (QStringList{"Sydney", "", "", ""}));  // times wait for the first show
   EXPECT_EQ(f.Cell(0, 4), "New York");
@@ -73,7 +73,7 @@ TEST_F(StartUp, PartialTableLoadsCompleteRecords) {
   std::filesystem::resize_file("Kelvorane.tab", 150);
   TForm1& f = Start();
   EXPECT_EQ(desktop.errors, QStringList{"Read beyond end of file."});
-  EXPECT_EQ(CityCount, 2);
+  EXPECT_EQ(state.CityCount, 2);
   EXPECT_EQ(f.Cell(0, 1), "Sydney");
   EXPECT_EQ(f.Cell(0, 2), "");
 }
@@ -337,7 +337,11 @@ INSTANTIATE_TEST_SUITE_P(Screens, Slide,
                                          SlideCase{{0, 0, 1366, 768}, {1093, 391}},
                                          // a primary screen right of, and below, another
                                          SlideCase{{1280, 0, 1920, 1080}, {2927, 703}},
-                                         SlideCase{{0, 768, 1024, 768}, {751, 1159}}));
+                                         SlideCase{{0, 768, 1024, 768}, {751, 1159}},
+                                         // smaller than the window (large text): its top left on the screen
+                                         SlideCase{{0, 0, 256, 192}, {0, 0}},
+                                         SlideCase{{0, 0, 300, 360}, {27, 0}},
+                                         SlideCase{{1280, 0, 256, 192}, {1280, 0}}));
 
 using Tray = AppTest;
 

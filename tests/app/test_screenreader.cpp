@@ -137,6 +137,42 @@ TEST_F(ScreenReader, TextAroundAnOffsetAlwaysComes) {
   EXPECT_EQ(name->selectionCount(), 1);
 }
 
+// A client's range may come in either order or reach past the text; the box
+// never takes a negative length (a reversed delete copied text instead).
+TEST_F(ScreenReader, TextRangesFromAClientAreOrderedWithinTheText) {
+  Show();
+  ui().SpBtnEdit->click();
+  QLineEdit* box = ui().EditCityName;
+  QAccessibleEditableTextInterface* edit = Accessible(box)->editableTextInterface();
+  QAccessibleTextInterface* text = Accessible(box)->textInterface();
+  ASSERT_NE(edit, nullptr);
+  enum Op { Delete, Insert, Replace, Read, Select };
+  struct Case {
+    Op op;
+    int start, end;
+    const char* expected;  // the box's text, or what was read or selected
+  } cases[] = {
+      {Delete, 2, 5, "Abfgh"},   {Delete, 5, 2, "Abfgh"},      {Delete, 3, 0, "defgh"},
+      {Delete, 6, 99, "Abcdef"}, {Delete, -1, 6, "Abcdef"},    {Delete, -7, 2, "cdefgh"},
+      {Insert, 3, 3, "AbcXdefgh"}, {Insert, 99, 99, "AbcdefghX"}, {Insert, -1, -1, "AbcdefghX"},
+      {Replace, 4, 1, "AXefgh"}, {Read, 5, 2, "cde"},          {Read, 6, -1, "gh"},
+      {Read, 2, 99, "cdefgh"},   {Select, 5, 2, "cde"},        {Select, 8, 3, "defgh"},
+  };
+  for (const Case& c : cases) {
+    box->setText("Abcdefgh");
+    box->deselect();
+    QString got;
+    switch (c.op) {
+      case Delete: edit->deleteText(c.start, c.end); got = box->text(); break;
+      case Insert: edit->insertText(c.start, "X"); got = box->text(); break;
+      case Replace: edit->replaceText(c.start, c.end, "X"); got = box->text(); break;
+      case Read: got = text->text(c.start, c.end); break;
+      case Select: text->setSelection(0, c.start, c.end); got = box->selectedText(); break;
+    }
+    EXPECT_EQ(got, QString(c.expected)) << c.op << " " << c.start << ".." << c.end;
+  }
+}
+
 TEST_F(ScreenReader, NoControlIsNamedTwice) {
   // A control whose name already holds its label's words has no label
   // linked to it, or a reader says both ("Time Zone Offset Time Zone
@@ -188,7 +224,7 @@ TEST_F(ScreenReader, MenuOpensOnItsFirstItem) {
 }
 
 TEST_F(ScreenReader, AboutBoxSaysNameAndVersion) {
-  TAboutBox box(nullptr);
+  TAboutBox box(windows);
   auto* ui = box.findChild<QLabel*>("ProductName");
   ASSERT_NE(ui, nullptr);
   // One line of at least three words, which a reader says when the box opens.

@@ -2,48 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 
 #include "fakes.h"
 #include "ui_Main.h"
+#include "ui_MainMenu.h"
 
 namespace kel::test {
 namespace {
 
-// Frames that pass as the slide waits for them, counted, and what else the
-// window system does for a showing, open or not.
-class FakeWindows : public WindowSystem {
- public:
-  struct Frames : FrameWait {
-    explicit Frames(FakeWindows& w) : windows(w) { ++windows.open; }
-    ~Frames() override { --windows.open; }
-    void Wait() override { ++windows.waits; }
-    FakeWindows& windows;
-  };
-  void KeepOffTaskbar(QWidget*) override {}
-  void CentreOnScreen(QWidget*) override {}
-  std::unique_ptr<FrameWait> FollowFrames(QWidget*) override { return std::make_unique<Frames>(*this); }
-  std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long)>) override {
-    ++presses;
-    return std::make_unique<QObject>();
-  }
-  void AskToActivate(unsigned long) override {}
-  void TakeFocus(QWidget*) override {}
-
-  int open = 0, waits = 0, presses = 0;
-};
-
-class Showing : public AppTest {
- protected:
-  TForm1& StartWithFakeWindows() {
-    form = std::make_unique<TForm1>(
-        Platform{tray, desktop, [this] { return now; }, EnglishLocale(), [this] { return screen; }, windows});
-    return *form;
-  }
-  FakeWindows windows;
-};
+using Showing = AppTest;
 
 // Start-up writes titles, names and the stored 12/24 choice (which refreshes
 // the times) before the controls exist; the first showing makes them with
@@ -82,7 +54,7 @@ TEST_F(Showing, HiddenWindowIsMadeAtItsFirstShowingWithWhatStartUpWrote) {
 // a timer due at once and a queued call wait until the slide is over. The
 // frames are followed only while the window shows.
 TEST_F(Showing, NoEventRunsInsideASlide) {
-  TForm1& f = StartWithFakeWindows();
+  TForm1& f = Start();
   bool ran = false;
   auto due = [&ran] {
     QTimer::singleShot(0, [&ran] { ran = true; });
@@ -103,6 +75,84 @@ TEST_F(Showing, NoEventRunsInsideASlide) {
   EXPECT_EQ(windows.open, 0);
   QCoreApplication::processEvents();
   EXPECT_TRUE(ran);
+}
+
+// What the window hears reaches the decisions of its presence, and what they
+// decide is carried out: a deactivation and a press elsewhere dismiss it, the
+// window pressed on is activated, a press while a box is open does not, and
+// the keyboard comes back to the control that had it once the box closes.
+TEST_F(Showing, DismissalAndTheKeyboardAsTheWindowHearsThem) {
+  TForm1& f = Start();
+  f.SlideIn();
+  QApplication::setActiveWindow(&f);
+  ASSERT_TRUE(f.isVisible());
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+  EXPECT_FALSE(f.isVisible()) << "another program's activation dismisses the window";
+
+  f.SlideIn();
+  ASSERT_TRUE(windows.PressElsewhere(42));
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(windows.activations, std::vector<unsigned long>{42});
+  EXPECT_FALSE(windows.PressElsewhere(43)) << "presses are watched only while the window shows";
+
+  f.SlideIn();
+  QApplication::setActiveWindow(&f);
+  f.Form().BtnClose->setFocus();
+  const qsizetype focusGiven = windows.focused.size();
+  modals.Expect([&](QWidget*) {
+    EXPECT_TRUE(windows.PressElsewhere(44));
+    EXPECT_TRUE(f.isVisible()) << "a press elsewhere closes the box, not the window";
+  });
+  f.Menu().About1->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(windows.activations, std::vector<unsigned long>{42});
+  ASSERT_GT(windows.focused.size(), focusGiven) << "the keyboard is given back to the window";
+  EXPECT_EQ(windows.focused.back(), &f);
+  EXPECT_EQ(f.focusWidget(), f.Form().BtnClose);
+}
+
+// Shown again at once after it hid, the window keeps the activation the
+// toolkit still counts: a later loss dismisses it once the news queued with
+// it is heard, unless the gain that was queued behind it comes too.
+TEST_F(Showing, AWindowShownAgainAtOnceIsDismissedByALaterLossOnly) {
+  TForm1& f = Start();
+  f.SlideIn();
+  QApplication::setActiveWindow(&f);
+  f.AppDeactivate();
+  f.SlideIn();
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);  // the loss from the hiding...
+  QApplication::setActiveWindow(nullptr);
+  QApplication::setActiveWindow(&f);  // ...and the gain queued behind it
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f.isVisible()) << "the last showing's loss dismissed the window";
+
+  f.AppDeactivate();
+  f.SlideIn();
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);  // a switch to another program
+  EXPECT_TRUE(f.isVisible()) << "weighed before the news queued with it was heard";
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(f.isVisible());
+}
+
+// A screen that changes while the window shows (a monitor removed, the
+// primary one changed, a new size) takes it to its resting place on the
+// screen as it is now; while hidden, nothing moves.
+TEST_F(Showing, AScreenChangeWhileShownTakesTheWindowToItsRestingPlace) {
+  TForm1& f = Start();
+  f.SlideIn();
+  ASSERT_EQ(f.pos(), QPoint(751, 391));
+  screen = QRect(0, 0, 800, 600);
+  emit qApp->primaryScreenChanged(QGuiApplication::primaryScreen());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.pos(), QPoint(800 - 265 - 8, 600 - 361 - 16));
+  f.AppDeactivate();
+  const QPoint hiddenAt = f.pos();
+  screen = QRect(1024, 0, 1280, 1024);
+  emit qApp->primaryScreenChanged(QGuiApplication::primaryScreen());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(f.pos(), hiddenAt);
 }
 
 }  // namespace

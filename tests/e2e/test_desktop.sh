@@ -107,6 +107,45 @@ one_icon() { [ "$(icons)" -eq 1 ]; }
 wait_for 5 one_icon || fail "the second copy's icon stayed"
 [ "$(stat -c %s "$work/run/Kelvorane.tab")" = 1980 ] || fail "table file damaged by two copies"
 
+# A box the program opened and closed gives the keyboard back to the window
+# (the window manager gives it to the windows it manages only): Shift+F10
+# opens the menu again.
+message_open() { xdotool search --onlyvisible --name '^Kelvorane$' | grep -vx "$(($(main_window | cut -d' ' -f1)))"; }
+message_gone() { ! message_open; }
+keyboard_back_after_box() {
+  show_window
+  wait_for 5 window_focused || fail "the window did not take the keyboard: $(xdotool getwindowfocus getwindowname 2>&1)"
+  xdotool key shift+F10
+  wait_for 5 menu_open || fail "Shift+F10 did not open the menu"
+  xdotool key Down Return  # "Readme.txt", and there is none in the folder
+  wait_for 5 message_open || fail "no box saying that the readme is missing"
+  xdotool key Return
+  wait_for 5 message_gone || fail "the box stayed"
+  wait_for 5 window_focused || fail "the keyboard did not come back to the window: $(xdotool getwindowfocus getwindowname 2>&1)"
+  xdotool key shift+F10
+  wait_for 5 menu_open || fail "Shift+F10 after the box did not open the menu"
+  xdotool key Escape
+  wait_for 5 menu_closed || fail "menu did not close"
+  xdotool key Escape
+  wait_for 5 main_window_hidden || fail "Esc after the box did not hide the window"
+}
+
+# With two monitors: the primary one removed while the window shows takes it
+# to its resting place on the one that stays, and back when it returns.
+monitor_removed_while_shown() {
+  [ "${KEL_SCREENS:-one}" = two ] || return 0
+  local left_rest="$((1280 - 265 - 8)) $((1024 - 361 - 16)) IsViewable"
+  rests_left() { [ "$(main_window | awk '{print $2, $3, $4}')" = "$left_rest" ]; }
+  show_window
+  xrandr --delmonitor right >/dev/null || fail "the right monitor could not be removed"
+  wait_for 5 rests_left || fail "with the primary monitor gone the window is at $(main_window)"
+  xrandr --setmonitor '*right' "$primary_w/508x$primary_h/286+$primary_x+$primary_y" none >/dev/null ||
+    fail "the right monitor could not be put back"
+  wait_for 5 window_at_rest || fail "with the primary monitor back the window is at $(main_window)"
+  xdotool key Escape
+  wait_for 5 main_window_hidden || fail "Esc did not hide the window"
+}
+
 step "left click: the window rises to its corner, above others, off the taskbar"
 show_window
 read -r id x y state < <(main_window)
@@ -130,14 +169,19 @@ show_window
 click_other_program
 
 step "activating another program by the keyboard hides it too"
-sleep 0.5  # see activate_other_program
 show_window
 activate_other_program
+
+step "a monitor removed while the window shows (two monitors)"
+monitor_removed_while_shown
 
 step "a click on the bare desktop hides it too"
 show_window
 xdotool mousemove 600 200 click 1
 wait_for 5 main_window_hidden || fail "a click on the desktop did not hide the window"
+
+step "after a box, the keyboard is back in the window"
+keyboard_back_after_box
 
 step "right click opens the menu; About... from it opens the about box"
 click_icon 3

@@ -549,10 +549,6 @@ click_other_program() {
 # Another program activated without a click, as a keyboard switch does (the
 # window manager's Alt+Tab, or _NET_ACTIVE_WINDOW from another client): only
 # the program's deactivation can hide the window then, no press is seen.
-# Call it on a window shown at least 0.5 s after it was last hidden: Qt takes
-# a focus loss followed within 0.4 s by a gain for no change at all, and the
-# program then never hears that this showing had the focus (and so ignores
-# its loss).
 activate_other_program() {
   wait_for 5 window_focused || fail "the window did not take the keyboard: $(xdotool getwindowfocus getwindowname 2>&1)"
   xdotool search --onlyvisible --class xlogo windowactivate 2>/dev/null || true

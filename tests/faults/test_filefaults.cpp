@@ -143,7 +143,7 @@ TEST_F(FileFaults, UnreadTableIsNotSavedOver) {
       << report.toStdString();
   EXPECT_TRUE(report.contains("could not be read at start-up (File access denied)")) << report.toStdString();
   EXPECT_EQ(form->Cell(0, 1), "Oslo");
-  EXPECT_EQ(CityTable[1].Name, "Oslo");
+  EXPECT_EQ(state.CityTable[1].Name, "Oslo");
   chmod("Kelvorane.tab", 0600);
   EXPECT_EQ(Table(), bytes);
   ExpectStillWorking();
@@ -184,7 +184,7 @@ TEST_P(TableContent, LoadsWhatItCanAndNeverRewritesAtStart) {
   WriteTable(c.bytes);
   Start();
   EXPECT_EQ(desktop.errors.join('|').toStdString(), c.error);
-  EXPECT_EQ(CityCount, c.cityCount);
+  EXPECT_EQ(state.CityCount, c.cityCount);
   ExpectStillWorking();
   Stop();
   EXPECT_EQ(Table(), c.bytes);

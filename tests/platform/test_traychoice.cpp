@@ -55,6 +55,12 @@ class FakeAreas : public NotificationAreas {
       next();
     }
   }
+  // Delivers the first answer due only.
+  void AnswerOne() {
+    auto next = std::move(answers_.front());
+    answers_.pop_front();
+    next();
+  }
   bool Waiting() const { return !answers_.empty(); }
   // Delivers the latest answer due before the others: the first look for a
   // watcher (asked of the bus) may be answered after a later question.
@@ -204,14 +210,18 @@ TEST_F(TrayChoiceTest, AnAnswerOvertakenByAChangeIsDropped) {
   ExpectOn(Kind::None);
   EXPECT_EQ(areas.registrations, 0);
 
-  // The same while the item's registration is being answered.
+  // The same while the item's registration is being answered: the icon was
+  // hidden before the watcher accepted it.
   areas.host = true;
   choice.Reconsider();
-  areas.Answer();
-  ExpectOn(Kind::StatusNotifier);
+  ASSERT_TRUE(areas.Waiting());
+  areas.AnswerOne();  // a host is registered; the registration's answer is due
+  ASSERT_EQ(areas.registrations, 1);
+  ASSERT_TRUE(areas.Waiting());
   choice.Hide();
   areas.Answer();
   ExpectOn(Kind::None);
+  EXPECT_FALSE(choice.EverShown());
 }
 
 TEST_F(TrayChoiceTest, AnAnswerThatComesAfterALaterOneIsDropped) {

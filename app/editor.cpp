@@ -1,0 +1,120 @@
+// The entry editor: one slot of the table opened, changed and saved.
+#include "Main.h"
+
+#include <QValidator>
+#include <filesystem>
+#include <stdexcept>
+
+#include "accessibility.h"
+#include "codepage.h"
+#include "formparts.h"
+#include "logging.h"
+#include "safefile.h"
+#include "tablefile.h"
+#include "ui_Main.h"
+
+namespace kel {
+namespace {
+
+// The name box takes only characters the table can store, typed or pasted, so
+// the user sees at once what will be saved.
+class StorableNameValidator final : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override {
+    QString kept;
+    int keptBeforeCursor = 0;
+    for (qsizetype i = 0; i < input.size();) {
+      const bool pair = input[i].isHighSurrogate() && i + 1 < input.size() && input[i + 1].isLowSurrogate();
+      const qsizetype len = pair ? 2 : 1;
+      const char32_t cp = pair ? QChar::surrogateToUcs4(input[i], input[i + 1]) : input[i].unicode();
+      if (!QChar::isSurrogate(cp) && Cp1252Holds(cp)) {
+        kept += input.mid(i, len);
+        if (i < pos) keptBeforeCursor += static_cast<int>(len);
+      }
+      i += len;
+    }
+    input = kept;
+    pos = keptBeforeCursor;
+    return Acceptable;
+  }
+};
+
+}  // namespace
+
+void TForm1::BuildEditor() { ui->EditCityName->setValidator(new StorableNameValidator(ui->EditCityName)); }
+
+void TForm1::StringGrid1SelectCell(int row) { state_.SelectedRow = state_.EditIndex = row; }
+
+void TForm1::SpBtnSetupClick() {
+  ui->PanelEditTitle->setText("Setup Local Timezone");
+  state_.EditIndex = 0;
+  OpenEditor(0);
+}
+
+void TForm1::SpBtnEditClick() {
+  state_.EditIndex = state_.SelectedRow;
+  if (state_.SelectedRow > 0) {
+    ui->PanelEditTitle->setText("Edit Table Entry #" + QString::number(state_.SelectedRow));
+    OpenEditor(state_.EditIndex);
+  }
+}
+
+void TForm1::OpenEditor(int slot) {
+  const TCityEntry& e = state_.CityTable[static_cast<std::size_t>(slot)];
+  auto month = [](int m) { return m >= 1 && m <= 12 ? m - 1 : -1; };
+  ui->PanelAutoDST->hide();
+  ui->PanelEdit->show();
+  ui->PanelEdit->raise();
+  ui->EditCityName->setText(NameText(e));
+  ui->SpinEditCityHour->SetValue(e.OffsetHours);
+  ui->SpinEditCityMinute->SetValue(e.OffsetMinutes);
+  ui->RadioGroupDst->SetItemIndex(e.DstMode);
+  ui->cbDstAutoStartMonth->setCurrentIndex(month(e.DstStartMonth));
+  ui->SpinEditDstAutoStartDay->SetValue(e.DstStartDay);
+  ui->cbDstAutoEndMonth->setCurrentIndex(month(e.DstEndMonth));
+  ui->SpinEditDstAutoEndDay->SetValue(e.DstEndDay);
+  if (ui->RadioGroupDst->ItemIndex() == 2) ui->PanelAutoDST->show();
+  Announce(ui->PanelEditTitle);
+}
+
+void TForm1::RadioGroupDstClick() {
+  const int index = ui->RadioGroupDst->ItemIndex();
+  if (index >= 0 && index <= 2) ui->PanelAutoDST->setVisible(index == 2);
+}
+
+void TForm1::BtnEditOkClick() {
+  ui->PanelEdit->hide();
+  TCityEntry& e = state_.CityTable[static_cast<std::size_t>(state_.EditIndex)];
+  SetName(e, ui->EditCityName->text().toStdString());
+  e.OffsetHours = ui->SpinEditCityHour->Value();
+  e.OffsetMinutes = ui->SpinEditCityMinute->Value();
+  e.DstMode = ui->RadioGroupDst->ItemIndex();
+  e.DstStartMonth = ui->cbDstAutoStartMonth->currentIndex() + 1;
+  e.DstStartDay = ui->SpinEditDstAutoStartDay->Value();
+  e.DstEndMonth = ui->cbDstAutoEndMonth->currentIndex() + 1;
+  e.DstEndDay = ui->SpinEditDstAutoEndDay->Value();
+  if (state_.EditIndex > 0) {
+    SetCell(0, state_.EditIndex, NameText(e));
+    for (int c = 1; c < GridColumns; ++c) SetCell(c, state_.EditIndex, QString());
+    SetMarkReading(state_.EditIndex, std::nullopt);
+  }
+  FormShow();
+  SaveEditedTable();
+}
+
+// The edit stays in memory and in the grid either way; only the file is spared.
+void TForm1::SaveEditedTable() {
+  Logged(lcStore, "writing the table file", [this] {
+    if (!state_.TableUnread.empty() && FileExists(TableFileName)) {
+      throw std::runtime_error(std::string("The change was not saved: ") + TableFileName + " in " +
+                               std::filesystem::current_path().string() + " could not be read at start-up (" +
+                               state_.TableUnread + "), so it was left as it is");
+    }
+    SaveTable(state_.CityTable);
+  });
+}
+
+void TForm1::BtnEditCancelClick() { ui->PanelEdit->hide(); }
+
+}  // namespace kel

@@ -1,0 +1,101 @@
+// The world time grid: its cells, what a screen reader says for them, and the
+// refresh of the times.
+#include "Main.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+#include "formparts.h"
+#include "ui_Main.h"
+
+namespace kel {
+namespace {
+
+const char* const Titles[GridColumns] = {"City", "Day", "Time", "Dst"};
+constexpr int ColumnWidths[GridColumns] = {106, 29, 49, 23};
+
+}  // namespace
+
+// The grid's columns, titles and cells, from what start-up wrote.
+void TForm1::BuildGrid() {
+  QTableWidget* grid = ui->StringGrid1;
+  for (int c = 0; c < GridColumns; ++c) {
+    grid->setColumnWidth(c, ColumnWidths[c]);
+    grid->setHorizontalHeaderItem(c, new QTableWidgetItem(unbuilt_->cells[0][c]));
+    for (int r = 1; r < GridRows; ++r) {
+      auto* item = new QTableWidgetItem(unbuilt_->cells[r][c]);
+      item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+      if (c == 3) item->setData(Qt::AccessibleTextRole, unbuilt_->markReading[r]);
+      grid->setItem(r - 1, c, item);
+      if (c == 0) SetNameReading(r);
+    }
+  }
+  grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grid->horizontalHeader()->setFixedHeight(17);
+  grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grid->setTextElideMode(Qt::ElideNone);
+  grid->setCurrentCell(0, 0);
+}
+
+QString TForm1::Cell(int column, int row) const {
+  if (!ui) return unbuilt_->cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+  if (row == 0) return ui->StringGrid1->horizontalHeaderItem(column)->text();
+  return ui->StringGrid1->item(row - 1, column)->text();
+}
+
+void TForm1::SetCell(int column, int row, const QString& text) {
+  if (!ui) {
+    unbuilt_->cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
+  } else if (row == 0) {
+    ui->StringGrid1->horizontalHeaderItem(column)->setText(text);
+  } else {
+    ui->StringGrid1->item(row - 1, column)->setText(text);
+    if (column == 0) SetNameReading(row);
+  }
+}
+
+// What a screen reader says for a row without a name, which would otherwise
+// be silent, as if the key had done nothing.
+void TForm1::SetNameReading(int row) {
+  QTableWidgetItem* item = ui->StringGrid1->item(row - 1, 0);
+  item->setData(Qt::AccessibleTextRole,
+                item->text().isEmpty() ? QVariant(QString("Entry %1, empty").arg(row)) : QVariant());
+}
+
+// What a screen reader says for a mark cell: words instead of "*" or " " (an
+// empty text would make it fall back to the drawn one). A row without a time
+// has nothing to say.
+void TForm1::SetMarkReading(int row, std::optional<bool> daylightSaving) {
+  const QVariant reading = daylightSaving ? QVariant(*daylightSaving ? "daylight saving" : "standard time") : QVariant();
+  if (!ui) {
+    unbuilt_->markReading[static_cast<std::size_t>(row)] = reading;
+  } else {
+    ui->StringGrid1->item(row - 1, 3)->setData(Qt::AccessibleTextRole, reading);
+  }
+}
+
+void TForm1::InitGrid() {
+  for (int c = 0; c < GridColumns; ++c) SetCell(c, 0, Titles[c]);
+  for (int s = 1; s <= LastListedSlot(state_.CityCount); ++s) SetCell(0, s, NameText(state_.CityTable[static_cast<std::size_t>(s)]));
+}
+
+void TForm1::RefreshTimes() {
+  if (Shows12()) state_.TimeFormat = Format12;
+  if (Shows24()) state_.TimeFormat = Format24;
+  ComputeRefresh(state_.CityTable, state_.CityCount, platform_.now(), state_.TimeFormat, platform_.locale, refresh_);
+  state_.LocalOffset = refresh_.LocalOffset;
+  for (int i = 0; i < refresh_.RowCount; ++i) {
+    const CityTime& row = refresh_.Rows[static_cast<std::size_t>(i)];
+    SetCell(1, row.Slot, QString::fromStdString(row.Day));
+    SetCell(2, row.Slot, QString::fromStdString(row.TimeText));
+    SetCell(3, row.Slot, QString::fromStdString(row.Mark));
+    SetMarkReading(row.Slot, row.Mark == "*");
+  }
+}
+
+void TForm1::Timer1Timer() { RefreshTimes(); }
+void TForm1::rb24hrClick() { RefreshTimes(); }
+void TForm1::rb12hrClick() { RefreshTimes(); }
+
+}  // namespace kel
