@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include <QCommandLineParser>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QStringList>
 #include <cstdio>
@@ -12,6 +13,9 @@ namespace kel {
 namespace {
 
 constexpr const char* ProgramVersion = "1.21";
+
+// What the system said to the --show requests (QT_LOGGING_RULES="kelvorane.show.info=true").
+Q_LOGGING_CATEGORY(lcShow, "kelvorane.show", QtWarningMsg)
 
 }  // namespace
 
@@ -51,7 +55,8 @@ CommandLine::CommandLine(int argc, char* argv[]) {
 bool CommandLine::HandedToRunningCopy() const { return show_ && AskRunningProgramToShow(); }
 
 void CommandLine::Serve(TForm1& form) const {
-  ListenForShowRequests(&form, [&form] { form.ShowRequested(); });
+  // Without them this copy runs on, and a later --show starts another.
+  if (!ListenForShowRequests(&form, [&form] { form.ShowRequested(); })) qCInfo(lcShow) << "this copy takes no --show requests";
   if (show_) QMetaObject::invokeMethod(&form, [&form] { form.ShowRequested(); }, Qt::QueuedConnection);
 }
 

@@ -1,11 +1,13 @@
 // The request over the session bus: the running copy owns a well-known name
-// and offers one method, Show, with no arguments.
+// and offers one method, Show, with no arguments. A later copy queues for the
+// name, and the bus hands it over when the copy that owns it goes.
 #include "showrequest.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QPointer>
 
 #include "queuedshow.h"
@@ -49,7 +51,12 @@ bool ListenForShowRequests(QObject* owner, std::function<void()> show) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return false;
   auto* service = new ShowService(owner, std::move(show));
-  if (!bus.registerObject(Path, service, QDBusConnection::ExportScriptableSlots) || !bus.registerService(Service)) {
+  const auto queued = [&bus] {
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
+        Service, QDBusConnectionInterface::QueueService, QDBusConnectionInterface::DontAllowReplacement);
+    return reply.isValid() && reply.value() != QDBusConnectionInterface::ServiceNotRegistered;
+  };
+  if (!bus.registerObject(Path, service, QDBusConnection::ExportScriptableSlots) || !queued()) {
     bus.unregisterObject(Path);
     delete service;
     return false;
