@@ -26,11 +26,14 @@ class ShellTray final : public TrayService {
       if (reason == QSystemTrayIcon::MiddleClick) Report(TrayButton::Middle, at);
     });
   }
+  // Refused when the shell has no notification area now (its taskbar
+  // window is missing, as while Explorer restarts). The icon is asked for
+  // all the same: Qt puts it up when the taskbar comes.
   bool Add(const QIcon& icon, const QString& tip) override {
     icon_.setIcon(icon);
     icon_.setToolTip(tip);
     icon_.show();
-    return true;
+    return QSystemTrayIcon::isSystemTrayAvailable() && FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
   }
   bool Remove() override {
     icon_.hide();
