@@ -18,6 +18,7 @@
 #include "codepage.h"
 #include "desktop.h"
 #include "guard.h"
+#include "logging.h"
 #include "readme.h"
 #include "resources.h"
 #include "safefile.h"
@@ -211,10 +212,10 @@ void TForm1::FormCreate() {
     });
   });
   Guarded([this] { InstallTrayIcon(IconIdentifier, MainIcon(), ApplicationTitle); });
-  Guarded([] { CreateDefaultTable(CityTable); });
+  Guarded([] { Logged(lcStore, "creating the table file", [] { CreateDefaultTable(CityTable); }); });
   Guarded([] {
     try {
-      LoadTable(CityTable, CityCount);
+      Logged(lcStore, "reading the table file", [] { LoadTable(CityTable, CityCount); });
     } catch (const EInOutError& e) {
       if (LeftUnread(e)) tableUnread = e.what();
       throw;
@@ -227,15 +228,18 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::LoadSettings() {
-  TRegistry reg;
-  if (reg.OpenKey(SettingsKey, false)) {
-    Hour24 = reg.ReadInteger("Hour24") != 0;
-  } else {
-    reg.OpenKey(SettingsKey, true);
-    reg.WriteString("Version", SettingsVersion);
-    reg.WriteInteger("Hour24", Hour24 ? 1 : 0);
-  }
-  reg.CloseKey();
+  Logged(lcStore, "reading the settings", [] {
+    TRegistry reg;
+    if (reg.OpenKey(SettingsKey, false)) {
+      Hour24 = reg.ReadInteger("Hour24") != 0;
+    } else {
+      qCDebug(lcStore) << "no settings yet: the defaults are written";
+      reg.OpenKey(SettingsKey, true);
+      reg.WriteString("Version", SettingsVersion);
+      reg.WriteInteger("Hour24", Hour24 ? 1 : 0);
+    }
+    reg.CloseKey();
+  });
   Choose(Hour24);
 }
 
@@ -253,10 +257,12 @@ void TForm1::Choose(bool hour24) {
 }
 
 void TForm1::SaveSettings() {
-  TRegistry reg;
-  reg.OpenKey(SettingsKey, true);
-  reg.WriteInteger("Hour24", Hour24 ? 1 : 0);
-  reg.CloseKey();
+  Logged(lcStore, "writing the settings", [] {
+    TRegistry reg;
+    reg.OpenKey(SettingsKey, true);
+    reg.WriteInteger("Hour24", Hour24 ? 1 : 0);
+    reg.CloseKey();
+  });
 }
 
 void TForm1::FormDestroy() {
@@ -566,12 +572,14 @@ void TForm1::BtnEditOkClick() {
 
 // The edit stays in memory and in the grid either way; only the file is spared.
 void TForm1::SaveEditedTable() {
-  if (!tableUnread.empty() && FileExists(TableFileName)) {
-    throw std::runtime_error(std::string("The change was not saved: ") + TableFileName + " in " +
-                             std::filesystem::current_path().string() + " could not be read at start-up (" +
-                             tableUnread + "), so it was left as it is");
-  }
-  SaveTable(CityTable);
+  Logged(lcStore, "writing the table file", [] {
+    if (!tableUnread.empty() && FileExists(TableFileName)) {
+      throw std::runtime_error(std::string("The change was not saved: ") + TableFileName + " in " +
+                               std::filesystem::current_path().string() + " could not be read at start-up (" +
+                               tableUnread + "), so it was left as it is");
+    }
+    SaveTable(CityTable);
+  });
 }
 
 void TForm1::BtnEditCancelClick() { ui->PanelEdit->hide(); }

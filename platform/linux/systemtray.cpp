@@ -1,6 +1,7 @@
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QTimer>
@@ -10,6 +11,7 @@
 
 #include "chosen.h"
 #include "desktop.h"
+#include "logging.h"
 #include "statusnotifieritem.h"
 #include "traychoice.h"
 #include "trayservice.h"
@@ -36,7 +38,10 @@ class SystemTray final : public TrayService, private NotificationAreas {
     // be told about the item again.
     watchers_.setConnection(QDBusConnection::sessionBus());
     watchers_.addWatchedService(StatusNotifierItem::WatcherService);
-    QObject::connect(&watchers_, &QDBusServiceWatcher::serviceOwnerChanged, this, &SystemTray::Reconsider);
+    QObject::connect(&watchers_, &QDBusServiceWatcher::serviceOwnerChanged, this, [this](const QString&, const QString& was, const QString& now) {
+      qCDebug(lcSni) << "StatusNotifier watcher" << (now.isEmpty() ? "gone" : "now") << now << "(was" << was << ")";
+      Reconsider();
+    });
     for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"}) {
       QDBusConnection::sessionBus().connect(StatusNotifierItem::WatcherService, "/StatusNotifierWatcher",
                                             StatusNotifierItem::WatcherService, signal, this, SLOT(Reconsider()));
@@ -85,15 +90,37 @@ class SystemTray final : public TrayService, private NotificationAreas {
 
  private:
   bool XEmbedTrayPresent() override { return xembedWatch_ && xembedWatch_->Present(); }
+  // The first question goes on from the bus's word on the watcher: at once
+  // when it has come by then, otherwise from the event loop like every
+  // answer (TrayChoice drops it if a change came first). Nothing waits.
   void AskHostRegistered(std::function<void(Host)> answer) override {
-    if (watcherRuns_) {
-      QDBusPendingReply<bool> runs = *std::exchange(watcherRuns_, std::nullopt);
-      runs.waitForFinished();
-      if (runs.isValid() && !runs.value()) {
-        answer(Host::Absent);
-        return;
-      }
+    if (!watcherRuns_) {
+      AskWatcher(std::move(answer));
+      return;
     }
+    const QDBusPendingCall look = *std::exchange(watcherRuns_, std::nullopt);
+    if (look.isFinished()) {
+      Looked(look, std::move(answer));
+      return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(look, this);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, answer = std::move(answer)](QDBusPendingCallWatcher* w) {
+      w->deleteLater();
+      Looked(*w, answer);
+    });
+  }
+  void Looked(const QDBusPendingCall& look, std::function<void(Host)> answer) {
+    const QDBusPendingReply<bool> runs = look;
+    if (runs.isError()) {
+      qCDebug(lcSni) << "the bus did not say whether a StatusNotifier watcher runs:" << runs.error().name() << runs.error().message();
+    } else if (!runs.value()) {
+      qCDebug(lcSni) << "no StatusNotifier watcher runs";
+      answer(Host::Absent);
+      return;
+    }
+    AskWatcher(std::move(answer));
+  }
+  void AskWatcher(std::function<void(Host)> answer) {
     StatusNotifierItem::AskHostRegistered(this, [answer = std::move(answer)](std::optional<bool> registered) {
       answer(!registered ? Host::Silent : *registered ? Host::Registered : Host::Absent);
     });

@@ -1,5 +1,7 @@
 #include "traychoice.h"
 
+#include "logging.h"
+
 namespace kel {
 
 void TrayChoice::Show() {
@@ -20,16 +22,22 @@ void TrayChoice::Reconsider() {
   // place of the one in use (which then lets the icon go): the icon docks
   // with whichever runs.
   if (kind_ == Kind::XEmbed && areas_.XEmbedTrayPresent()) {
-    areas_.ShowXEmbedIcon();
+    // Gone before it took the icon: the next change says what runs then.
+    if (!areas_.ShowXEmbedIcon()) Leave();
     return;
   }
   areas_.AskHostRegistered([this, asked](Host host) {
-    if (asked == asked_) Decide(host);
+    if (asked == asked_) {
+      Decide(host);
+    } else {
+      qCDebug(lcTray) << "an answer about the StatusNotifier host came after a change and was dropped";
+    }
   });
 }
 
 void TrayChoice::Decide(Host host) {
   if (host != Host::Registered) {
+    qCDebug(lcTray) << (host == Host::Silent ? "the StatusNotifier watcher is silent" : "no StatusNotifier host") << "- trying an XEmbed tray";
     FallBack();
     return;
   }
@@ -50,6 +58,8 @@ void TrayChoice::Registered(Registration reply) {
   }
   // Refused or not answered: the item is not listed anywhere. The next change
   // asks again.
+  qCDebug(lcTray) << "the StatusNotifier watcher" << (reply == Registration::Refused ? "refused the item" : "did not answer the registration")
+                  << "- trying an XEmbed tray";
   FallBack();
 }
 
@@ -59,7 +69,21 @@ void TrayChoice::FallBack() {
   if (areas_.XEmbedTrayPresent() && areas_.ShowXEmbedIcon()) Take(Kind::XEmbed);
 }
 
+namespace {
+
+const char* Named(TrayChoice::Kind kind) {
+  switch (kind) {
+    case TrayChoice::Kind::XEmbed: return "an XEmbed tray";
+    case TrayChoice::Kind::StatusNotifier: return "a StatusNotifier host";
+    case TrayChoice::Kind::None: break;
+  }
+  return "no notification area";
+}
+
+}  // namespace
+
 void TrayChoice::Take(Kind kind) {
+  if (kind != kind_) qCDebug(lcTray) << "the icon is on" << Named(kind);
   kind_ = kind;
   everShown_ = true;
 }
@@ -68,6 +92,7 @@ void TrayChoice::Leave() {
   if (itemOnBus_) areas_.RemoveItem();
   if (kind_ == Kind::XEmbed) areas_.HideXEmbedIcon();
   itemOnBus_ = false;
+  if (kind_ != Kind::None) qCDebug(lcTray) << "the icon left" << Named(kind_);
   kind_ = Kind::None;
 }
 

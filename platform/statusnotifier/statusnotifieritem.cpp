@@ -8,6 +8,7 @@
 #include <QDBusVariant>
 
 #include "itemobject.h"
+#include "logging.h"
 #include "menuobject.h"
 
 namespace kel {
@@ -34,6 +35,8 @@ void StatusNotifierItem::Show(const QIcon& icon, const QString& tip, QMenu* menu
       bus.unregisterObject(SniMenuObject::Path);
       if (onBus) bus.unregisterObject(SniItemObject::Path);
       // Refused by the bus itself, said from the event loop as a watcher would.
+      qCDebug(lcSni) << "the session bus" << (bus.isConnected() ? "refused the item's objects or name" : "is not there")
+                     << bus.lastError().name() << bus.lastError().message();
       QMetaObject::invokeMethod(this, [answered = std::move(answered)] { answered(Registration::Refused); }, Qt::QueuedConnection);
       return;
     }
@@ -86,8 +89,11 @@ void StatusNotifierItem::RegisterWithWatcher(std::function<void(Registration)> a
   pending_.reset(Send(call, nullptr, [this, answered = std::move(answered)](const QDBusMessage& reply) {
     pending_.release();  // the watcher deletes itself
     if (reply.type() == QDBusMessage::ReplyMessage) {
+      qCDebug(lcSni) << "the watcher listed the item" << service_;
       answered(Registration::Accepted);
     } else {
+      qCDebug(lcSni) << "the watcher" << (NoAnswer(reply) ? "did not answer" : "refused") << "the item's registration:" << reply.errorName()
+                     << reply.errorMessage();
       answered(NoAnswer(reply) ? Registration::NoAnswer : Registration::Refused);
     }
   }));
@@ -97,12 +103,17 @@ void StatusNotifierItem::AskHostRegistered(QObject* context, std::function<void(
   QDBusMessage get = WatcherCall("org.freedesktop.DBus.Properties", "Get");
   get << WatcherService << QString("IsStatusNotifierHostRegistered");
   Send(get, context, [answered = std::move(answered)](const QDBusMessage& reply) {
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+      qCDebug(lcSni) << "asking the watcher whether a host is registered:" << reply.errorName() << reply.errorMessage();
+    }
     if (NoAnswer(reply)) {
       answered(std::nullopt);
       return;
     }
-    answered(reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-             qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toBool());
+    const bool registered = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                            qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toBool();
+    if (reply.type() == QDBusMessage::ReplyMessage) qCDebug(lcSni) << "the watcher says a host is registered:" << registered;
+    answered(registered);
   });
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "desktop.h"
+#include "logging.h"
 #include "trayservice.h"
 
 namespace kel {
@@ -32,6 +33,8 @@ class ShellTray final : public TrayService {
   bool Add(const QIcon& icon, const QString& tip) override {
     icon_.setIcon(icon);
     icon_.setToolTip(tip);
+    // Qt puts the icon up once the shell's notification area is there.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) qCDebug(lcWindows) << "the shell has no notification area yet";
     icon_.show();
     return QSystemTrayIcon::isSystemTrayAvailable() && FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
   }

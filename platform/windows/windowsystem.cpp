@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "logging.h"
 #include "windowsystem.h"
 
 namespace kel {
@@ -21,7 +22,9 @@ class Win32WindowSystem final : public WindowSystem {
   // shows it at its next frame.
   std::unique_ptr<FrameWait> FollowFrames(QWidget*) override {
     struct Composition final : FrameWait {
-      void Wait() override { DwmFlush(); }
+      void Wait() override {
+        if (const HRESULT result = DwmFlush(); FAILED(result)) qCDebug(lcWindows, "DwmFlush failed: 0x%08lx", static_cast<unsigned long>(result));
+      }
     };
     return std::make_unique<Composition>();
   }

@@ -1,6 +1,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QWidget>
+#include <optional>
 #include <string_view>
 
 #include "x11.h"
@@ -35,9 +36,58 @@ class GrabbedFocusFilter final : public QAbstractNativeEventFilter {
  private:
   static bool FocusIsNone() {
     xcb_connection_t* c = QtEwmh()->connection;
-    auto reply = Own(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    auto reply = Answered(xcb_get_input_focus_reply, c, xcb_get_input_focus(c), "asking for the input focus");
     return reply && reply->focus == XCB_NONE;
   }
+};
+
+// What the running window manager is, asked when first wanted and again only
+// after another one took over: a new one sets _NET_SUPPORTING_WM_CHECK on the
+// root window, whose property changes Qt's connection hears.
+class WindowManager final : public QAbstractNativeEventFilter {
+ public:
+  WindowManager() { QCoreApplication::instance()->installNativeEventFilter(this); }
+
+  bool FocusOnlyForManaged(xcb_ewmh_connection_t* ewmh) {
+    if (!focusOnlyForManaged_) focusOnlyForManaged_ = IsWlroots(ewmh);
+    return *focusOnlyForManaged_;
+  }
+
+ private:
+  static bool IsWlroots(xcb_ewmh_connection_t* ewmh) {
+    xcb_window_t wm = XCB_NONE;
+    xcb_generic_error_t* error = nullptr;
+    const bool found = xcb_ewmh_get_supporting_wm_check_reply(
+                           ewmh, xcb_ewmh_get_supporting_wm_check(ewmh, ewmh->screens[QtScreen()]->root), &wm, &error) != 0;
+    LogError(error, "asking for the window manager");
+    if (!found) {
+      qCDebug(lcX11) << "no EWMH window manager";
+      return false;
+    }
+    xcb_ewmh_get_utf8_strings_reply_t name{};
+    // The window manager's own window: it may have gone with it.
+    if (!xcb_ewmh_get_wm_name_reply(ewmh, xcb_ewmh_get_wm_name(ewmh, wm), &name, &error)) {
+      LogError(error, "asking for the window manager's name");
+      return false;
+    }
+    const std::string_view said(name.strings, name.strings_len);
+    const bool wlroots = said == "wlroots wm";
+    qCDebug(lcX11).nospace() << "window manager " << QByteArrayView(said.data(), static_cast<qsizetype>(said.size()))
+                             << (wlroots ? ": focus only for the windows it manages" : "");
+    xcb_ewmh_get_utf8_strings_reply_wipe(&name);
+    return wlroots;
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (!focusOnlyForManaged_ || type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+    if (p->window == QtRoot() && p->atom == QtEwmh()->_NET_SUPPORTING_WM_CHECK) focusOnlyForManaged_.reset();
+    return false;
+  }
+
+  std::optional<bool> focusOnlyForManaged_;
 };
 
 }  // namespace
@@ -45,16 +95,8 @@ class GrabbedFocusFilter final : public QAbstractNativeEventFilter {
 bool FocusOnlyForManagedWindows() {
   xcb_ewmh_connection_t* ewmh = QtEwmh();
   if (!ewmh) return false;
-  xcb_window_t wm = XCB_NONE;
-  if (!xcb_ewmh_get_supporting_wm_check_reply(ewmh, xcb_ewmh_get_supporting_wm_check(ewmh, ewmh->screens[QtScreen()]->root), &wm,
-                                              nullptr)) {
-    return false;
-  }
-  xcb_ewmh_get_utf8_strings_reply_t name{};
-  if (!xcb_ewmh_get_wm_name_reply(ewmh, xcb_ewmh_get_wm_name(ewmh, wm), &name, nullptr)) return false;
-  const bool wlroots = std::string_view(name.strings, name.strings_len) == "wlroots wm";
-  xcb_ewmh_get_utf8_strings_reply_wipe(&name);
-  return wlroots;
+  static WindowManager wm;
+  return wm.FocusOnlyForManaged(ewmh);
 }
 
 void AskToActivate(unsigned long window) {
@@ -77,10 +119,13 @@ void TakeFocus(QWidget* window) {
     static const bool installed = (QCoreApplication::instance()->installNativeEventFilter(&filter), true);
     (void)installed;
     filter.grabbed = w;
-    xcb_discard_reply(ewmh->connection,
-                      xcb_grab_keyboard(ewmh->connection, 1, w, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC).sequence);
+    auto grab = Answered(xcb_grab_keyboard_reply, ewmh->connection,
+                         xcb_grab_keyboard(ewmh->connection, 1, w, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                         "grabbing the keyboard");
+    if (grab && grab->status != XCB_GRAB_STATUS_SUCCESS) qCDebug(lcX11) << "the keyboard grab was refused, status" << grab->status;
   } else {
-    xcb_set_input_focus(ewmh->connection, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
+    CarriedOut(ewmh->connection, xcb_set_input_focus_checked(ewmh->connection, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME),
+               "giving the window the input focus");
   }
   xcb_flush(ewmh->connection);
 }

@@ -13,21 +13,28 @@ constexpr std::chrono::milliseconds AnswerTime{100};
 
 std::optional<QMargins> FrameExtents(X11Display& d, xcb_window_t window) {
   xcb_ewmh_get_extents_reply_t e{};
-  if (!xcb_ewmh_get_frame_extents_reply(&d.Ewmh(), xcb_ewmh_get_frame_extents(&d.Ewmh(), window), &e, nullptr)) return std::nullopt;
+  xcb_generic_error_t* error = nullptr;
+  if (!xcb_ewmh_get_frame_extents_reply(&d.Ewmh(), xcb_ewmh_get_frame_extents(&d.Ewmh(), window), &e, &error)) {
+    LogError(error, "asking for a window's frame extents");
+    return std::nullopt;
+  }
   return QMargins(static_cast<int>(e.left), static_cast<int>(e.top), static_cast<int>(e.right), static_cast<int>(e.bottom));
 }
 
 }  // namespace
 
-// Asked and waited for on a connection of its own, which hears the window's
-// property change as an event (Qt's connection would hand it to Qt).
+// Asked and waited for on the program's own connection for waits, which
+// hears the window's property change as an event (Qt's connection would hand
+// it to Qt).
 std::optional<QMargins> RequestedFrameExtents(xcb_window_t window) {
   if (!QtEwmh()) return std::nullopt;
-  const std::unique_ptr<X11Display> d = X11Display::Open();
+  const std::shared_ptr<X11Display> d = X11Display::ForWaits();
   if (!d) return std::nullopt;
   xcb_connection_t* c = d->Connection();
   const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-  xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+  if (!CarriedOut(c, xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &mask), "following a window's properties")) {
+    return std::nullopt;
+  }
   xcb_ewmh_request_frame_extents(&d->Ewmh(), d->Screen(), window);
   // Set already (by an earlier answer), or while the request was on its way.
   if (auto set = FrameExtents(*d, window)) return set;
@@ -42,7 +49,10 @@ std::optional<QMargins> RequestedFrameExtents(xcb_window_t window) {
       if (answered) return FrameExtents(*d, window);
     }
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (xcb_connection_has_error(c) || left.count() <= 0) return std::nullopt;
+    if (xcb_connection_has_error(c) || left.count() <= 0) {
+      qCDebug(lcX11) << "the window manager did not say the frame extents in" << AnswerTime.count() << "ms";
+      return std::nullopt;
+    }
     poll(&readable, 1, static_cast<int>(left.count()));
   }
 }

@@ -12,19 +12,19 @@ namespace {
 // What Qt asked of the X server so far, sent and carried out: a round trip on
 // Qt's connection, whose reply comes to this call and whose events stay in
 // Qt's queue for its event loop.
-void CarriedOut(xcb_connection_t* qt) {
+void QtCaughtUp(xcb_connection_t* qt) {
   xcb_flush(qt);
-  Own(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+  Answered(xcb_get_input_focus_reply, qt, xcb_get_input_focus(qt), "waiting for the server");
 }
 
-// The display's frame counter, asked on a connection of its own, open for
-// one showing, so that the answers do not go through Qt's event queue: a
+// The display's frame counter, asked on the program's own connection for
+// waits, so that the answers do not go through Qt's event queue: a
 // notification is asked for at the next frame, and waited for. Without the
 // Present extension, only the round trip.
 class FrameClock final : public WindowSystem::FrameWait {
  public:
   FrameClock(xcb_connection_t* qt, xcb_window_t window) : qt_(qt), window_(window) {
-    display_ = X11Display::Open();
+    display_ = X11Display::ForWaits();
     if (!display_) return;
     xcb_connection_t* c = display_->Connection();
     const xcb_query_extension_reply_t* present = xcb_get_extension_data(c, &xcb_present_id);
@@ -33,11 +33,23 @@ class FrameClock final : public WindowSystem::FrameWait {
       return;
     }
     opcode_ = present->major_opcode;
-    xcb_present_select_input(c, xcb_generate_id(c), window_, XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
+    selection_ = xcb_generate_id(c);
+    // Checked: the window may not be known to the server yet.
+    if (!CarriedOut(c, xcb_present_select_input_checked(c, selection_, window_, XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY),
+                    "asking for the window's frames")) {
+      display_.reset();
+    }
+  }
+
+  // The connection stays open for the next showing; this one's notifications end.
+  ~FrameClock() override {
+    if (!display_ || xcb_connection_has_error(display_->Connection())) return;
+    xcb_present_select_input(display_->Connection(), selection_, window_, 0);
+    xcb_flush(display_->Connection());
   }
 
   void Wait() override {
-    CarriedOut(qt_);
+    QtCaughtUp(qt_);
     if (!display_) return;
     xcb_connection_t* c = display_->Connection();
     const std::uint32_t serial = ++serial_;
@@ -64,7 +76,8 @@ class FrameClock final : public WindowSystem::FrameWait {
  private:
   xcb_connection_t* qt_;
   xcb_window_t window_;
-  std::unique_ptr<X11Display> display_;
+  std::shared_ptr<X11Display> display_;
+  std::uint32_t selection_ = 0;
   std::uint8_t opcode_ = 0;
   std::uint32_t serial_ = 0;
 };

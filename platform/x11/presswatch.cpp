@@ -2,17 +2,19 @@
 
 #include <QSocketNotifier>
 #include <algorithm>
+#include <optional>
 
 #include "x11.h"
 
 namespace kel {
 namespace {
 
-// Raw presses, selected on the root window of a connection of its own: they
-// come whoever the press goes to, and take nothing from the window manager.
+// Raw presses, selected on the root window of a connection of the program's
+// own (kept from one watch to the next): they come whoever the press goes
+// to, and take nothing from the window manager.
 class PressWatch final : public QObject {
  public:
-  PressWatch(std::unique_ptr<X11Display> display, const xcb_setup_t* own, std::uint8_t opcode,
+  PressWatch(std::shared_ptr<X11Display> display, const xcb_setup_t* own, std::uint8_t opcode,
              std::function<void(unsigned long)> pressed)
       : display_(std::move(display)),
         c_(display_->Connection()),
@@ -21,17 +23,28 @@ class PressWatch final : public QObject {
         opcode_(opcode),
         pressed_(std::move(pressed)),
         notifier_(xcb_get_file_descriptor(c_), QSocketNotifier::Read) {
-    wmState_ = display_->Atom("WM_STATE");
-    struct {
-      xcb_input_event_mask_t head;
-      std::uint32_t mask;
-    } select{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
-    xcb_input_xi_select_events(c_, display_->Root(), 1, &select.head);
-    xcb_flush(c_);
+    wmState_ = (*QtAtoms())[Atoms::WmState];
+    // Presses from an earlier watch's time are not this one's.
+    Answered(xcb_get_input_focus_reply, c_, xcb_get_input_focus(c_), "waiting for the server");
+    while (Own(xcb_poll_for_event(c_))) {
+    }
+    Select(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS);
     QObject::connect(&notifier_, &QSocketNotifier::activated, this, [this] { Drain(); });
+  }
+  ~PressWatch() override {
+    if (!xcb_connection_has_error(c_)) Select(0);
   }
 
  private:
+  void Select(std::uint32_t events) {
+    struct {
+      xcb_input_event_mask_t head;
+      std::uint32_t mask;
+    } select{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, events};
+    xcb_input_xi_select_events(c_, display_->Root(), 1, &select.head);
+    xcb_flush(c_);
+  }
+
   void Drain() {
     std::optional<xcb_window_t> elsewhere;
     while (auto e = Own(xcb_poll_for_event(c_))) {
@@ -50,7 +63,8 @@ class PressWatch final : public QObject {
   bool Ours(xcb_window_t w) const { return (w & ~ownMask_) == ownBase_; }
 
   bool HasWmState(xcb_window_t w) {
-    auto r = Own(xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, wmState_, XCB_ATOM_ANY, 0, 0), nullptr));
+    // Another client's window, which may be gone: so may every one below.
+    auto r = Answered(xcb_get_property_reply, c_, xcb_get_property(c_, 0, w, wmState_, XCB_ATOM_ANY, 0, 0), "reading WM_STATE");
     return r && r->type != XCB_NONE;
   }
 
@@ -59,7 +73,7 @@ class PressWatch final : public QObject {
   xcb_window_t ClientOf(xcb_window_t w, int depth = 2) {
     if (HasWmState(w)) return w;
     if (depth == 0) return XCB_NONE;
-    auto tree = Own(xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr));
+    auto tree = Answered(xcb_query_tree_reply, c_, xcb_query_tree(c_, w), "asking for a window's children");
     if (!tree) return XCB_NONE;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
@@ -71,7 +85,11 @@ class PressWatch final : public QObject {
   bool IsDock(xcb_window_t w) {
     xcb_ewmh_connection_t& ewmh = display_->Ewmh();
     xcb_ewmh_get_atoms_reply_t types{};
-    if (!xcb_ewmh_get_wm_window_type_reply(&ewmh, xcb_ewmh_get_wm_window_type(&ewmh, w), &types, nullptr)) return false;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_ewmh_get_wm_window_type_reply(&ewmh, xcb_ewmh_get_wm_window_type(&ewmh, w), &types, &error)) {
+      LogError(error, "asking for a window's type");
+      return false;
+    }
     const bool dock = std::find(types.atoms, types.atoms + types.atoms_len, ewmh._NET_WM_WINDOW_TYPE_DOCK) != types.atoms + types.atoms_len;
     xcb_ewmh_get_atoms_reply_wipe(&types);
     return dock;
@@ -80,7 +98,7 @@ class PressWatch final : public QObject {
   // The application window under the pointer (none for the bare desktop or
   // an unmanaged window) when it is another program's and not a panel.
   std::optional<xcb_window_t> PressedOn() {
-    auto pointer = Own(xcb_query_pointer_reply(c_, xcb_query_pointer(c_, display_->Root()), nullptr));
+    auto pointer = Answered(xcb_query_pointer_reply, c_, xcb_query_pointer(c_, display_->Root()), "asking where the pointer is");
     if (!pointer) return std::nullopt;
     const xcb_window_t top = pointer->child;
     if (top == XCB_NONE) return XCB_NONE;
@@ -91,7 +109,7 @@ class PressWatch final : public QObject {
     return client;
   }
 
-  std::unique_ptr<X11Display> display_;
+  std::shared_ptr<X11Display> display_;
   xcb_connection_t* c_;
   std::uint32_t ownBase_;
   std::uint32_t ownMask_;
@@ -105,12 +123,22 @@ class PressWatch final : public QObject {
 
 std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long)> pressed) {
   xcb_ewmh_connection_t* qt = QtEwmh();
-  std::unique_ptr<X11Display> display = qt ? X11Display::Open() : nullptr;
+  std::shared_ptr<X11Display> display = qt ? X11Display::ForPresses() : nullptr;
   if (!display) return nullptr;
   xcb_connection_t* c = display->Connection();
   const xcb_query_extension_reply_t* xi = xcb_get_extension_data(c, &xcb_input_id);
-  auto version = Own(xi && xi->present ? xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 0), nullptr) : nullptr);
-  if (!version || version->major_version < 2) return nullptr;
+  // Asked once for the connection (which has to say what it speaks before
+  // it selects the events).
+  static std::optional<bool> xi2;
+  static std::weak_ptr<X11Display> askedOn;
+  if (askedOn.lock() != display) {
+    askedOn = display;
+    auto version = xi && xi->present ? Answered(xcb_input_xi_query_version_reply, c, xcb_input_xi_query_version(c, 2, 0), "asking for XInput 2")
+                                     : nullptr;
+    xi2 = version && version->major_version >= 2;
+    if (!*xi2) qCDebug(lcX11) << "no XInput 2: presses on other programs' windows are not heard";
+  }
+  if (!*xi2) return nullptr;
   const std::uint8_t opcode = xi->major_opcode;
   return std::make_unique<PressWatch>(std::move(display), xcb_get_setup(qt->connection), opcode, std::move(pressed));
 }

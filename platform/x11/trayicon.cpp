@@ -1,3 +1,5 @@
+#include <xcb/xcb_icccm.h>
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QCursor>
@@ -8,8 +10,6 @@
 #include <QStyleHints>
 #include <QTimer>
 #include <QToolTip>
-#include <array>
-#include <cstring>
 
 #include "x11.h"
 
@@ -19,24 +19,10 @@ namespace {
 // The XEmbed system tray protocol's numbers.
 constexpr std::uint32_t RequestDock = 0;
 constexpr std::uint32_t XEmbedMapped = 1;
-// WM_NORMAL_HINTS' flags for the program's size, its minimum and its base.
-constexpr std::uint32_t SizeHintSize = 1u << 3, SizeHintMinimum = 1u << 4, SizeHintBase = 1u << 8;
 // The size asked for until the tray gives its own, in logical pixels.
 constexpr int WantedSide = 22;
 // As long as Qt waits before it shows a widget's tip.
 constexpr int TipDelayMs = 700;
-
-// A reply, with its error (if any) taken here: an error of a request with a
-// reply then never reaches Qt's queue, which would print it. The tray's
-// window may be gone by the time it is asked about, the icon's unmapped by
-// the time it is read.
-template <typename Answer, typename Cookie>
-auto Quietly(Answer* (*reply)(xcb_connection_t*, Cookie, xcb_generic_error_t**), xcb_connection_t* c, Cookie cookie) {
-  xcb_generic_error_t* error = nullptr;
-  Reply<Answer> r(reply(c, cookie, &error));
-  std::free(error);
-  return r;
-}
 
 // The icon as a window of the program's own on Qt's connection, docked with
 // the tray's manager; its events are picked from what Qt reads and are left
@@ -44,17 +30,8 @@ auto Quietly(Answer* (*reply)(xcb_connection_t*, Cookie, xcb_generic_error_t**),
 // buttons stays right. One window for one tray: a new tray gets a new one.
 class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilter {
  public:
-  TrayIconWindow(xcb_connection_t* c, Pressed pressed) : c_(c), root_(QtRoot()), pressed_(std::move(pressed)) {
-    static constexpr std::array<const char*, 3> names{"_NET_SYSTEM_TRAY_OPCODE", "_NET_SYSTEM_TRAY_VISUAL", "_XEMBED_INFO"};
-    std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      cookies[i] = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
-    }
-    std::array<xcb_atom_t*, cookies.size()> into{&opcode_, &visualAtom_, &infoAtom_};
-    for (std::size_t i = 0; i < cookies.size(); ++i) {
-      auto r = Own(xcb_intern_atom_reply(c_, cookies[i], nullptr));
-      *into[i] = r ? r->atom : xcb_atom_t{XCB_NONE};
-    }
+  TrayIconWindow(xcb_connection_t* c, Atoms& atoms, Pressed pressed)
+      : c_(c), atoms_(atoms), root_(QtRoot()), pressed_(std::move(pressed)) {
     tipTimer_.setSingleShot(true);
     tipTimer_.setInterval(TipDelayMs);
     QObject::connect(&tipTimer_, &QTimer::timeout, [this] {
@@ -84,13 +61,17 @@ class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilt
     dock.response_type = XCB_CLIENT_MESSAGE;
     dock.format = 32;
     dock.window = tray;
-    dock.type = opcode_;
+    dock.type = atoms_[Atoms::SystemTrayOpcode];
     dock.data.data32[0] = XCB_CURRENT_TIME;
     dock.data.data32[1] = RequestDock;
     dock.data.data32[2] = window_;
-    xcb_send_event(c_, 0, tray, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&dock));
-    // Leaves now, not when start-up is done.
-    xcb_flush(c_);
+    // The tray may have gone since it was seen: then no tray takes the icon.
+    if (!CarriedOut(c_, xcb_send_event_checked(c_, 0, tray, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&dock)),
+                    "asking the XEmbed tray to dock the icon")) {
+      Hide();
+      return false;
+    }
+    qCDebug(lcTray, "XEmbed tray 0x%x asked to dock the icon's window 0x%x", tray, window_);
     return true;
   }
 
@@ -111,7 +92,9 @@ class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilt
     const xcb_screen_t* screen = QtXcbScreen();
     depth_ = screen->root_depth;
     visual_ = screen->root_visual;
-    auto named = Quietly(xcb_get_property_reply, c_, xcb_get_property(c_, 0, tray, visualAtom_, XCB_ATOM_VISUALID, 0, 1));
+    // The tray's window, which may be gone by now.
+    auto named = Answered(xcb_get_property_reply, c_, xcb_get_property(c_, 0, tray, atoms_[Atoms::SystemTrayVisual], XCB_ATOM_VISUALID, 0, 1),
+                          "asking for the XEmbed tray's visual");
     if (named && named->format == 32 && xcb_get_property_value_length(named.get()) == 4) {
       const auto id = *static_cast<const xcb_visualid_t*>(xcb_get_property_value(named.get()));
       if (const xcb_visualtype_t* v = Visual(screen, id, 32); v && IsStandardTrueColour(*v)) {
@@ -142,17 +125,16 @@ class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilt
     xcb_create_gc(c_, gc_, window_, 0, nullptr);
     // The tray maps the window once it has a place for it.
     const std::uint32_t info[] = {0, XEmbedMapped};
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, infoAtom_, infoAtom_, 32, 2, info);
+    const xcb_atom_t infoAtom = atoms_[Atoms::XEmbedInfo];
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, infoAtom, infoAtom, 32, 2, info);
     // Trays size their place for the icon from its hints: the size, at least.
-    std::array<std::uint32_t, 18> hints{};
-    hints[0] = SizeHintSize | SizeHintMinimum | SizeHintBase;
-    hints[3] = hints[5] = hints[15] = side;  // width, minimum width, base width
-    hints[4] = hints[6] = hints[16] = side;  // and height
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
-                        static_cast<std::uint32_t>(hints.size()), hints.data());
+    xcb_size_hints_t hints{};
+    xcb_icccm_size_hints_set_size(&hints, 0, side, side);
+    xcb_icccm_size_hints_set_min_size(&hints, side, side);
+    xcb_icccm_size_hints_set_base_size(&hints, side, side);
+    xcb_icccm_set_wm_normal_hints(c_, window_, &hints);
     const QByteArray wmClass = WmClass();
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                        static_cast<std::uint32_t>(wmClass.size()), wmClass.constData());
+    xcb_icccm_set_wm_class(c_, window_, static_cast<std::uint32_t>(wmClass.size()), wmClass.constData());
     tray_ = tray;
   }
 
@@ -202,7 +184,8 @@ class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilt
       const xcb_pixmap_t behind = xcb_generate_id(c_);
       xcb_create_pixmap(c_, depth_, behind, window_, width_, height_);
       xcb_copy_area(c_, window_, behind, gc_, 0, 0, 0, 0, width_, height_);
-      auto got = Quietly(xcb_get_image_reply, c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, behind, 0, 0, width_, height_, ~0u));
+      auto got = Answered(xcb_get_image_reply, c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, behind, 0, 0, width_, height_, ~0u),
+                          "reading the tray's background");
       xcb_free_pixmap(c_, behind);
       if (!got || xcb_get_image_data_length(got.get()) != width_ * height_ * 4) return;
       canvas = QImage(xcb_get_image_data(got.get()), width_, height_, width_ * 4, QImage::Format_RGB32).copy();
@@ -301,9 +284,9 @@ class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilt
   }
 
   xcb_connection_t* c_;
+  Atoms& atoms_;
   xcb_window_t root_;
   Pressed pressed_;
-  xcb_atom_t opcode_ = XCB_NONE, visualAtom_ = XCB_NONE, infoAtom_ = XCB_NONE;
   QIcon icon_;
   QString tip_;
   QTimer tipTimer_;
@@ -325,7 +308,7 @@ class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilt
 std::unique_ptr<XEmbedIcon> MakeXEmbedIcon(XEmbedIcon::Pressed pressed) {
   xcb_connection_t* c = QtConnection();
   if (!c) return nullptr;
-  return std::make_unique<TrayIconWindow>(c, std::move(pressed));
+  return std::make_unique<TrayIconWindow>(c, *QtAtoms(), std::move(pressed));
 }
 
 }  // namespace kel

@@ -1,9 +1,5 @@
-#include <xcb/xcb_atom.h>
-
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <cstring>
-#include <optional>
 
 #include "x11.h"
 
@@ -17,12 +13,10 @@ namespace {
 // to on the root window is kept; only the structure changes are added.
 class SelectionOwnerWatch final : public XEmbedTrayWatch, private QAbstractNativeEventFilter {
  public:
-  SelectionOwnerWatch(xcb_connection_t* c, int screen, std::function<void()> changed)
-      : c_(c), root_(QtRoot()), changed_(std::move(changed)) {
-    // Asked now, answered by the time the owner is first wanted: no wait at start.
-    const Reply<char> name(xcb_atom_name_by_screen("_NET_SYSTEM_TRAY", static_cast<std::uint8_t>(screen)));
-    if (name) selectionCookie_ = Intern(name.get());
-    managerCookie_ = Intern("MANAGER");
+  SelectionOwnerWatch(xcb_connection_t* c, Atoms& atoms, std::function<void()> changed)
+      : c_(c), atoms_(atoms), root_(QtRoot()), changed_(std::move(changed)) {
+    // Asked now (as the atoms are), answered by the time the owner is first
+    // wanted: no wait at start.
     rootCookie_ = xcb_get_window_attributes(c_, root_);
     xcb_flush(c_);
     QCoreApplication::instance()->installNativeEventFilter(this);
@@ -30,11 +24,8 @@ class SelectionOwnerWatch final : public XEmbedTrayWatch, private QAbstractNativ
   }
   ~SelectionOwnerWatch() override {
     QCoreApplication::instance()->removeNativeEventFilter(this);
-    if (started_) return;
-    // Answers nobody will read are not kept.
-    if (selectionCookie_) xcb_discard_reply(c_, selectionCookie_->sequence);
-    xcb_discard_reply(c_, managerCookie_.sequence);
-    xcb_discard_reply(c_, rootCookie_.sequence);
+    // An answer nobody will read is not kept.
+    if (!started_) xcb_discard_reply(c_, rootCookie_.sequence);
   }
 
   xcb_window_t Owner() override {
@@ -48,9 +39,9 @@ class SelectionOwnerWatch final : public XEmbedTrayWatch, private QAbstractNativ
   void Start() {
     if (started_) return;
     started_ = true;
-    if (selectionCookie_) selection_ = Interned(*selectionCookie_);
-    manager_ = Interned(managerCookie_);
-    auto root = Own(xcb_get_window_attributes_reply(c_, rootCookie_, nullptr));
+    selection_ = atoms_[Atoms::SystemTray];
+    manager_ = atoms_[Atoms::Manager];
+    auto root = Answered(xcb_get_window_attributes_reply, c_, rootCookie_, "asking what the root window's events are");
     const std::uint32_t wanted = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     if (root && (root->your_event_mask & wanted) != wanted) {
       const std::uint32_t mask = root->your_event_mask | wanted;
@@ -59,24 +50,22 @@ class SelectionOwnerWatch final : public XEmbedTrayWatch, private QAbstractNativ
     FollowOwner();
   }
 
-  xcb_intern_atom_cookie_t Intern(const char* name) {
-    return xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-  }
-  xcb_atom_t Interned(xcb_intern_atom_cookie_t cookie) {
-    auto atom = Own(xcb_intern_atom_reply(c_, cookie, nullptr));
-    return atom ? atom->atom : xcb_atom_t{XCB_NONE};
-  }
-
   void FollowOwner() {
     if (selection_ == XCB_NONE) return;
-    auto r = Own(xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, selection_), nullptr));
+    const xcb_window_t was = owner_;
+    auto r = Answered(xcb_get_selection_owner_reply, c_, xcb_get_selection_owner(c_, selection_), "asking who owns the tray selection");
     owner_ = r ? r->owner : xcb_window_t{XCB_NONE};
     if (owner_ != XCB_NONE) {
-      // Another client's window: what Qt's connection hears of it is only this.
+      // Another client's window: what Qt's connection hears of it is only
+      // this. A tray gone already has left the selection (its successor
+      // announces itself).
       const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-      xcb_change_window_attributes(c_, owner_, XCB_CW_EVENT_MASK, &mask);
+      if (!CarriedOut(c_, xcb_change_window_attributes_checked(c_, owner_, XCB_CW_EVENT_MASK, &mask), "following the XEmbed tray's window")) {
+        owner_ = XCB_NONE;
+      }
     }
     xcb_flush(c_);
+    if (owner_ != was) qCDebug(lcTray, "XEmbed tray: manager window 0x%x (was 0x%x)", owner_, was);
   }
 
   // Sees every event on Qt's connection, and lets Qt have each one.
@@ -110,10 +99,9 @@ class SelectionOwnerWatch final : public XEmbedTrayWatch, private QAbstractNativ
   }
 
   xcb_connection_t* c_;
+  Atoms& atoms_;
   xcb_window_t root_;
   std::function<void()> changed_;
-  std::optional<xcb_intern_atom_cookie_t> selectionCookie_;
-  xcb_intern_atom_cookie_t managerCookie_{};
   xcb_get_window_attributes_cookie_t rootCookie_{};
   bool started_ = false;
   bool reported_ = false;
@@ -127,7 +115,7 @@ class SelectionOwnerWatch final : public XEmbedTrayWatch, private QAbstractNativ
 std::unique_ptr<XEmbedTrayWatch> WatchXEmbedTray(std::function<void()> changed) {
   xcb_connection_t* c = QtConnection();
   if (!c) return nullptr;
-  return std::make_unique<SelectionOwnerWatch>(c, QtScreen(), std::move(changed));
+  return std::make_unique<SelectionOwnerWatch>(c, *QtAtoms(), std::move(changed));
 }
 
 }  // namespace kel

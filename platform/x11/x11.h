@@ -9,11 +9,13 @@
 #include <QMargins>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "logging.h"
 #include "windowsystem.h"
 
 class QWidget;
@@ -31,13 +33,61 @@ Reply<T> Own(T* reply) {
   return Reply<T>(reply);
 }
 
+// The atoms the program names beyond EWMH's. Atoms are the server's, the same
+// on every connection to it, so one set serves them all: interned on Qt's
+// connection, every request sent together when the set is first used, each
+// reply taken when its atom is first needed. Kept for the life of the
+// connection.
+class Atoms {
+ public:
+  enum Name : std::size_t { SystemTray, Manager, SystemTrayOpcode, SystemTrayVisual, XEmbedInfo, WmState, Count };
+  Atoms(xcb_connection_t* c, int screen);
+  Atoms(const Atoms&) = delete;
+  Atoms& operator=(const Atoms&) = delete;
+
+  // XCB_NONE when the server did not answer.
+  xcb_atom_t operator[](Name name);
+
+ private:
+  xcb_connection_t* c_;
+  std::array<std::optional<xcb_intern_atom_cookie_t>, Count> asked_;
+  std::array<xcb_atom_t, Count> atoms_{};
+};
+// nullptr when the program does not run on X11.
+Atoms* QtAtoms();
+
+// The one error policy. A request aimed at another client's window (which
+// may be gone by then) or at a window that may not be viewable yet is sent
+// checked, or its reply taken with its error, here, where it was made: the
+// error never reaches Qt's queue, which would print it as the program's
+// fault, and is logged to kelvorane.x11 with what was asked.
+//
+// Logs and frees the error, if any.
+void LogError(xcb_generic_error_t* error, const char* what);
+// Whether a request sent checked was carried out; waits for the server.
+bool CarriedOut(xcb_connection_t* c, xcb_void_cookie_t checked, const char* what);
+// The reply, its error logged.
+template <typename Answer, typename Cookie>
+Reply<Answer> Answered(Answer* (*reply)(xcb_connection_t*, Cookie, xcb_generic_error_t**), xcb_connection_t* c, Cookie cookie,
+                       const char* what) {
+  xcb_generic_error_t* error = nullptr;
+  Reply<Answer> r(reply(c, cookie, &error));
+  LogError(error, what);
+  return r;
+}
+
 // A connection of the program's own to the display, beside Qt's, so that what
-// it listens to and waits for does not go through Qt's event queue; with the
-// standard atoms (asked for in one round trip) and the screen it was opened on.
+// it listens to and waits for does not go through Qt's event queue. Its EWMH
+// atoms are those asked for once on Qt's connection.
 class X11Display {
  public:
   // nullptr when the display does not accept a connection.
   static std::unique_ptr<X11Display> Open();
+  // Opened once for the process, for the waits on the main thread (frames,
+  // frame extents), and again only after it broke; nullptr as Open().
+  static std::shared_ptr<X11Display> ForWaits();
+  // The same, for the press watch.
+  static std::shared_ptr<X11Display> ForPresses();
   ~X11Display();
   X11Display(const X11Display&) = delete;
   X11Display& operator=(const X11Display&) = delete;
@@ -46,8 +96,6 @@ class X11Display {
   xcb_ewmh_connection_t& Ewmh() { return ewmh_; }
   int Screen() const { return screen_; }
   xcb_window_t Root() const { return ewmh_.screens[screen_]->root; }
-  // An atom that is not one of the standard ones.
-  xcb_atom_t Atom(const char* name) const;
 
  private:
   X11Display() = default;
@@ -76,7 +124,7 @@ std::optional<QMargins> RequestedFrameExtents(xcb_window_t window);
 // The window manager is a wlroots compositor's (sway's and others'): it gives
 // the input focus only to the windows it manages, and the keyboard (through
 // the compositor) to an override-redirect window as it maps one, unless that
-// one is a utility window, a menu or the like.
+// one is a utility window, a menu or the like. Asked once per window manager.
 bool FocusOnlyForManagedWindows();
 
 // The window system's part for the windows on X11.

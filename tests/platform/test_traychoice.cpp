@@ -2,6 +2,9 @@
 // bus replaced by a fake whose answers the test delivers.
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 
@@ -15,6 +18,7 @@ using Kind = TrayChoice::Kind;
 class FakeAreas : public NotificationAreas {
  public:
   bool xembed = false;            // an XEmbed tray runs
+  bool dockFails = false;         // it goes before it takes the icon
   bool host = false;              // a host is registered with the watcher
   bool watcherAnswers = true;     // false: its time runs out for every question
   Registration registration = Registration::Accepted;
@@ -37,8 +41,8 @@ class FakeAreas : public NotificationAreas {
   }
   void RemoveItem() override { itemOnBus = false; }
   bool ShowXEmbedIcon() override {
-    iconShown = xembed;
-    docks += xembed ? 1 : 0;
+    iconShown = xembed && !dockFails;
+    docks += iconShown ? 1 : 0;
     return iconShown;
   }
   void HideXEmbedIcon() override { iconShown = false; }
@@ -52,6 +56,15 @@ class FakeAreas : public NotificationAreas {
     }
   }
   bool Waiting() const { return !answers_.empty(); }
+  // Delivers the latest answer due before the others: the first look for a
+  // watcher (asked of the bus) may be answered after a later question.
+  void AnswerLatestFirst() {
+    if (answers_.empty()) return;
+    auto latest = std::move(answers_.back());
+    answers_.pop_back();
+    latest();
+    Answer();
+  }
 
  private:
   std::deque<std::function<void()>> answers_;
@@ -111,6 +124,10 @@ TEST_F(TrayChoiceTest, AnXEmbedTrayThatTookThePlaceOfTheOneInUseGetsTheIcon) {
   ASSERT_EQ(areas.docks, 1);
   Change([](FakeAreas&) {});  // a new tray took the selection over
   EXPECT_EQ(areas.docks, 2);
+  ExpectOn(Kind::XEmbed);
+  Change([](FakeAreas& a) { a.dockFails = true; });  // and went again before it took the icon
+  ExpectOn(Kind::None);
+  Change([](FakeAreas& a) { a.dockFails = false; });  // the next one
   ExpectOn(Kind::XEmbed);
 }
 
@@ -195,6 +212,40 @@ TEST_F(TrayChoiceTest, AnAnswerOvertakenByAChangeIsDropped) {
   choice.Hide();
   areas.Answer();
   ExpectOn(Kind::None);
+}
+
+TEST_F(TrayChoiceTest, AnAnswerThatComesAfterALaterOneIsDropped) {
+  areas.xembed = true;
+  choice.Show();  // no host yet, says the first answer, which takes its time
+  areas.host = true;
+  choice.Reconsider();  // a watcher came with its host
+  areas.AnswerLatestFirst();
+  ExpectOn(Kind::StatusNotifier);
+  EXPECT_EQ(areas.registrations, 1);
+}
+
+// What the choice did is logged to kelvorane.tray, and only when that is
+// switched on.
+QStringList logged;
+void Keep(QtMsgType, const QMessageLogContext& context, const QString& message) {
+  logged << QString::fromLatin1(context.category) + ": " + message;
+}
+
+TEST_F(TrayChoiceTest, ARefusedRegistrationIsLoggedWhenTheTrayCategoryIsOn) {
+  areas.host = true;
+  areas.registration = Registration::Refused;
+  const QtMessageHandler before = qInstallMessageHandler(Keep);
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "on" : "off by default");
+    logged.clear();
+    QLoggingCategory::setFilterRules(on ? "kelvorane.tray.debug=true" : "");
+    choice.Show();
+    areas.Answer();
+    ExpectOn(Kind::None);
+    EXPECT_EQ(logged.filter("kelvorane.tray: the StatusNotifier watcher refused the item").size(), on ? 1 : 0) << logged.join('\n').toStdString();
+  }
+  QLoggingCategory::setFilterRules("");
+  qInstallMessageHandler(before);
 }
 
 }  // namespace
