@@ -1,21 +1,18 @@
 #include "commandline.h"
 
 #include <QCommandLineParser>
-#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QStringList>
 #include <cstdio>
 
 #include "Main.h"
+#include "logging.h"
 #include "showrequest.h"
 
 namespace kel {
 namespace {
 
 constexpr const char* ProgramVersion = "1.21";
-
-// What the system said to the --show requests (QT_LOGGING_RULES="kelvorane.show.info=true").
-Q_LOGGING_CATEGORY(lcShow, "kelvorane.show", QtWarningMsg)
 
 }  // namespace
 
@@ -56,7 +53,7 @@ bool CommandLine::HandedToRunningCopy() const { return show_ && AskRunningProgra
 
 void CommandLine::Serve(TForm1& form) const {
   // Without them this copy runs on, and a later --show starts another.
-  if (!ListenForShowRequests(&form, [&form] { form.ShowRequested(); })) qCInfo(lcShow) << "this copy takes no --show requests";
+  if (!ListenForShowRequests(&form, [&form] { form.ShowRequested(); })) qCDebug(lcShow) << "this copy takes no --show requests";
   if (show_) QMetaObject::invokeMethod(&form, [&form] { form.ShowRequested(); }, Qt::QueuedConnection);
 }
 

@@ -10,6 +10,7 @@
 #include <QDBusReply>
 #include <QPointer>
 
+#include "logging.h"
 #include "queuedshow.h"
 
 namespace kel {
@@ -54,6 +55,10 @@ bool ListenForShowRequests(QObject* owner, std::function<void()> show) {
   const auto queued = [&bus] {
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
         Service, QDBusConnectionInterface::QueueService, QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid()) qCDebug(lcShow) << "the bus refused" << Service << reply.error().message();
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceQueued) {
+      qCDebug(lcShow) << "another copy has" << Service << "; this one waits for it";
+    }
     return reply.isValid() && reply.value() != QDBusConnectionInterface::ServiceNotRegistered;
   };
   if (!bus.registerObject(Path, service, QDBusConnection::ExportScriptableSlots) || !queued()) {

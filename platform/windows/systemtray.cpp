@@ -33,10 +33,10 @@ class ShellTray final : public TrayService {
   bool Add(const QIcon& icon, const QString& tip) override {
     icon_.setIcon(icon);
     icon_.setToolTip(tip);
-    // Qt puts the icon up once the shell's notification area is there.
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) qCDebug(lcWindows) << "the shell has no notification area yet";
     icon_.show();
-    return QSystemTrayIcon::isSystemTrayAvailable() && FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
+    const bool area = QSystemTrayIcon::isSystemTrayAvailable() && FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
+    if (!area) qCDebug(lcWindows) << "the shell has no notification area yet";
+    return area;
   }
   bool Remove() override {
     icon_.hide();
