@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Main.h"
+#include "logging.h"
 #include "showrequest.h"
 
 namespace kel {
@@ -126,7 +127,8 @@ void CommandLine::Refuse(const std::string& error) {
 bool CommandLine::HandedToRunningCopy() const { return show_ && AskRunningProgramToShow(); }
 
 void CommandLine::Serve(TForm1& form) const {
-  ListenForShowRequests(&form, [&form] { form.ShowRequested(); });
+  // Without them this copy runs on, and a later --show starts another.
+  if (!ListenForShowRequests(&form, [&form] { form.ShowRequested(); })) qCDebug(lcShow) << "this copy takes no --show requests";
   if (show_) QMetaObject::invokeMethod(&form, [&form] { form.ShowRequested(); }, Qt::QueuedConnection);
 }
 

@@ -8,5 +8,6 @@ Q_LOGGING_CATEGORY(lcX11, "kelvorane.x11", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcSni, "kelvorane.sni", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcStore, "kelvorane.store", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcWindows, "kelvorane.windows", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcShow, "kelvorane.show", QtInfoMsg)
 
 }  // namespace kel

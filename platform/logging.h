@@ -15,6 +15,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcX11)      // kelvorane.x11: the X server's errors a
 Q_DECLARE_LOGGING_CATEGORY(lcSni)      // kelvorane.sni: the StatusNotifier watcher on the session bus
 Q_DECLARE_LOGGING_CATEGORY(lcStore)    // kelvorane.store: the settings store and the table file
 Q_DECLARE_LOGGING_CATEGORY(lcWindows)  // kelvorane.windows: the Windows shell and window calls
+Q_DECLARE_LOGGING_CATEGORY(lcShow)     // kelvorane.show: the --show requests between copies
 
 }  // namespace kel
 

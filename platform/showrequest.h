@@ -14,8 +14,9 @@ bool AskRunningProgramToShow();
 
 // Takes those requests while owner lives, and calls show() for them from the
 // event loop; requests that come while one is waiting to be carried out are
-// one request. The first copy of the program takes them; a later copy runs
-// without (it returns false then, or where requests cannot be taken).
+// one request. Every copy of the program listens, and each request reaches
+// one of them: while one copy runs, --show never starts another, whichever
+// copies came and went before. false where requests cannot be taken.
 bool ListenForShowRequests(QObject* owner, std::function<void()> show);
 
 }  // namespace kel

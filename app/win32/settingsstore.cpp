@@ -5,17 +5,10 @@
 #include <windows.h>
 
 #include "settingsstore.h"
+#include "win32/utf16.h"
 
 namespace kel {
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
 
 // A root: a predefined key and the path under it that stands for it.
 struct RootKey {
@@ -69,8 +62,9 @@ struct TRegistry::Store {
     fromUser = isUser;
   }
   void Set(const std::string& name, DWORD type, const void* data, DWORD size) {
-    if (!MakeWritable() ||
-        RegSetValueExW(open, Wide(name).c_str(), 0, type, static_cast<const BYTE*>(data), size) != ERROR_SUCCESS) {
+    const std::optional<std::wstring> wide = Utf16(name);
+    if (!wide || !MakeWritable() ||
+        RegSetValueExW(open, wide->c_str(), 0, type, static_cast<const BYTE*>(data), size) != ERROR_SUCCESS) {
       throw ERegistryException("Failed to set data for '" + name + "'");
     }
   }
@@ -82,7 +76,7 @@ TRegistry::TRegistry(std::string place) : store_(std::make_unique<Store>()) {
     store_->user = {HKEY_CURRENT_USER, L""};
     store_->machine = {HKEY_LOCAL_MACHINE, L""};
   } else {
-    const std::wstring base = Wide(place) + L"\\";
+    const std::wstring base = Utf16(place).value() + L"\\";
     store_->user = {HKEY_CURRENT_USER, base + L"User\\"};
     store_->machine = {HKEY_CURRENT_USER, base + L"Machine\\"};
   }
@@ -93,7 +87,8 @@ TRegistry::~TRegistry() { store_->Close(); }
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   CloseKey();
   Store& s = *store_;
-  s.key = Wide(key);
+  s.key = Utf16(key).value_or(L"");
+  if (s.key.empty()) return false;
   HKEY h = nullptr;
   // The user's own key first, then the machine's, writable where allowed.
   for (const bool user : {true, false}) {
@@ -119,14 +114,14 @@ void TRegistry::CloseKey() {
 
 std::int32_t TRegistry::ReadInteger(const std::string& name) const {
   const Store& s = *store_;
-  const std::wstring wide = Wide(name);
+  const std::optional<std::wstring> wide = Utf16(name);
   DWORD type = 0, size = 0;
-  if (!s.open || RegQueryValueExW(s.open, wide.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+  if (!s.open || !wide || RegQueryValueExW(s.open, wide->c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
     throw ERegistryException("Failed to get data for '" + name + "'");
   }
   if (type != REG_DWORD || size != sizeof(DWORD)) throw ERegistryException("Invalid data type for '" + name + "'");
   DWORD value = 0;
-  if (RegQueryValueExW(s.open, wide.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+  if (RegQueryValueExW(s.open, wide->c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
       type != REG_DWORD) {
     throw ERegistryException("Failed to get data for '" + name + "'");
   }
@@ -139,8 +134,9 @@ void TRegistry::WriteInteger(const std::string& name, std::int32_t value) {
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
-  const std::wstring wide = Wide(value);
-  store_->Set(name, REG_SZ, wide.c_str(), static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
+  const std::optional<std::wstring> wide = Utf16(value);
+  if (!wide) throw ERegistryException("Failed to set data for '" + name + "'");
+  store_->Set(name, REG_SZ, wide->c_str(), static_cast<DWORD>((wide->size() + 1) * sizeof(wchar_t)));
 }
 
 }  // namespace kel

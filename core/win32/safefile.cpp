@@ -9,6 +9,7 @@
 #include <cwchar>
 
 #include "inouterror.h"
+#include "utf16.h"
 
 namespace kel {
 
@@ -35,27 +36,19 @@ namespace {
 
 EInOutError LastError() { return SystemError(static_cast<int>(GetLastError())); }
 
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  if (n <= 0) throw SystemError(ERROR_NO_UNICODE_TRANSLATION);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
 // A NUL inside the name would cut it short for the system: no such name. A
 // part longer than any file system takes is an invalid name, whatever the
 // layer below would say.
 std::wstring WidePath(const std::string& utf8) {
   if (utf8.find('\0') != std::string::npos) throw SystemError(ERROR_INVALID_NAME);
-  std::wstring wide = Wide(utf8);
+  std::optional<std::wstring> wide = Utf16(utf8);
+  if (!wide) throw SystemError(ERROR_NO_UNICODE_TRANSLATION);
   std::size_t part = 0;
-  for (const wchar_t c : wide) {
+  for (const wchar_t c : *wide) {
     part = (c == L'\\' || c == L'/') ? 0 : part + 1;
     if (part > MAX_PATH - 5) throw SystemError(ERROR_FILENAME_EXCED_RANGE);
   }
-  return wide;
+  return *std::move(wide);
 }
 
 HANDLE Handle(const FileHandle& f) { return reinterpret_cast<HANDLE>(f.get()); }

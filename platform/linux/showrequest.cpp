@@ -1,13 +1,16 @@
 // The request over the session bus: the running copy owns a well-known name
-// and offers one method, Show, with no arguments.
+// and offers one method, Show, with no arguments. A later copy queues for the
+// name, and the bus hands it over when the copy that owns it goes.
 #include "showrequest.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QPointer>
 
+#include "logging.h"
 #include "queuedshow.h"
 
 namespace kel {
@@ -49,7 +52,16 @@ bool ListenForShowRequests(QObject* owner, std::function<void()> show) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return false;
   auto* service = new ShowService(owner, std::move(show));
-  if (!bus.registerObject(Path, service, QDBusConnection::ExportScriptableSlots) || !bus.registerService(Service)) {
+  const auto queued = [&bus] {
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
+        Service, QDBusConnectionInterface::QueueService, QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid()) qCDebug(lcShow) << "the bus refused" << Service << reply.error().message();
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceQueued) {
+      qCDebug(lcShow) << "another copy has" << Service << "; this one waits for it";
+    }
+    return reply.isValid() && reply.value() != QDBusConnectionInterface::ServiceNotRegistered;
+  };
+  if (!bus.registerObject(Path, service, QDBusConnection::ExportScriptableSlots) || !queued()) {
     bus.unregisterObject(Path);
     delete service;
     return false;

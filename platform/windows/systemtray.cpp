@@ -27,13 +27,16 @@ class ShellTray final : public TrayService {
       if (reason == QSystemTrayIcon::MiddleClick) Report(TrayButton::Middle, at);
     });
   }
+  // Refused when the shell has no notification area now (its taskbar
+  // window is missing, as while Explorer restarts). The icon is asked for
+  // all the same: Qt puts it up when the taskbar comes.
   bool Add(const QIcon& icon, const QString& tip) override {
     icon_.setIcon(icon);
     icon_.setToolTip(tip);
-    // Qt puts the icon up once the shell's notification area is there.
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) qCDebug(lcWindows) << "the shell has no notification area yet";
     icon_.show();
-    return true;
+    const bool area = QSystemTrayIcon::isSystemTrayAvailable() && FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
+    if (!area) qCDebug(lcWindows) << "the shell has no notification area yet";
+    return area;
   }
   bool Remove() override {
     icon_.hide();

@@ -33,6 +33,31 @@ namespace kel::test {
 // removal.
 std::string OwnRegistryPlace();
 void DropRegistryPlace(const std::string& place);
+
+// The program's own key, SOFTWARE\Quobble\Kelvorane under both
+// HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER, for the tests of the settings
+// store: empty while one lives, one test at a time among the test processes
+// of the Wine prefix (or of the Windows session), and what was there before
+// put back after.
+class ProgramRegistryKey {
+ public:
+  ProgramRegistryKey();
+  ~ProgramRegistryKey();
+  ProgramRegistryKey(const ProgramRegistryKey&) = delete;
+  ProgramRegistryKey& operator=(const ProgramRegistryKey&) = delete;
+
+  // Writes the keys and values of a registry file, under the roots it names.
+  void Put(const std::string& registryText);
+  // Both roots' keys and their values (by name), as a registry file lists them.
+  std::string Stored() const;
+  // The key cannot be created under these roots.
+  void Block(bool machine, bool user);
+
+ private:
+  void* turn_ = nullptr;  // the mutex that gives the turns
+  std::wstring saved_;    // where what was there is kept meanwhile, under HKEY_CURRENT_USER
+  std::vector<void*> leftAlone_;  // roots whose key could not be kept aside
+};
 #endif
 
 // The 12/24 choice as the settings store holds it; -1 when there is no key.
@@ -206,7 +231,7 @@ class AppTest : public testing::Test {
   AppTest() : oldCwd_(std::filesystem::current_path()) {
     std::filesystem::current_path(dir.path());
 #ifdef _WIN32
-    SetDefaultSettingsPlace(OwnRegistryPlace());
+    SetDefaultSettingsPlace(ownPlace_);
 #else
     setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
 #endif
@@ -215,7 +240,7 @@ class AppTest : public testing::Test {
     form.reset();
     std::filesystem::current_path(oldCwd_);
 #ifdef _WIN32
-    DropRegistryPlace(DefaultSettingsPlace());
+    DropRegistryPlace(ownPlace_);
     SetDefaultSettingsPlace({});
 #endif
   }
@@ -234,7 +259,7 @@ class AppTest : public testing::Test {
   // Removes the stored settings, so that any later write shows.
   void ForgetStoredSettings() {
 #ifdef _WIN32
-    DropRegistryPlace(DefaultSettingsPlace());
+    DropRegistryPlace(ownPlace_);
 #else
     std::filesystem::remove(SettingsFile());
 #endif
@@ -260,6 +285,9 @@ class AppTest : public testing::Test {
 
  private:
   std::filesystem::path oldCwd_;
+#ifdef _WIN32
+  std::string ownPlace_ = OwnRegistryPlace();
+#endif
 };
 
 inline std::string SettingsWith(const std::string& values) {

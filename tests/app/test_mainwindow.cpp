@@ -78,45 +78,89 @@ TEST_F(StartUp, PartialTableLoadsCompleteRecords) {
   EXPECT_EQ(f.Cell(0, 2), "");
 }
 
+// The settings store itself: the settings file, or on Windows the program's
+// own key in the registry (HKEY_LOCAL_MACHINE, and HKEY_CURRENT_USER first).
+class SettingsStore : public AppTest {
+ protected:
+  ~SettingsStore() override { form.reset(); }  // the last write goes to the store, not after it
+#ifdef _WIN32
+  SettingsStore() { SetDefaultSettingsPlace({}); }
+  // What the store holds, as a registry file: written as it says, under the
+  // roots it names.
+  void Put(const std::string& text) { key_.Put(text); }
+  std::string Stored() const { return key_.Stored(); }
+  // The key can be created nowhere.
+  void Block() { key_.Block(true, true); }
+
+  ProgramRegistryKey key_;
+#else
+  void Put(const std::string& text) { WriteSettings(text); }
+  std::string Stored() const {
+    std::error_code e;
+    return std::filesystem::exists(SettingsFile(), e) ? SettingsText() : "";
+  }
+  void Block() { WriteBytes(dir.file("config"), {}); }  // a file where the directory should be
+#endif
+};
+
+enum class Holds { Both, File, Registry };  // which store can hold the case
+
 struct SettingsCase {
   const char* what;
-  std::string fileText;  // empty: no file
-  const char* error;     // "" for none
+  std::string stored;  // as a registry file; empty: nothing stored
+  const char* error;   // "" for none
   bool hour24;
+  Holds holds = Holds::Both;
 };
 
 void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.what; }
 
-class Settings : public AppTest, public testing::WithParamInterface<SettingsCase> {};
+class Settings : public SettingsStore, public testing::WithParamInterface<SettingsCase> {};
 
 TEST_P(Settings, ReadAtStartUp) {
-  SKIP_WITHOUT_SETTINGS_FILE();
   const SettingsCase& c = GetParam();
-  if (!c.fileText.empty()) WriteSettings(c.fileText);
+#ifdef _WIN32
+  if (c.holds == Holds::File) GTEST_SKIP() << "the registry cannot hold this";
+#else
+  if (c.holds == Holds::Registry) GTEST_SKIP() << "the settings file cannot hold this";
+#endif
+  if (!c.stored.empty()) Put(c.stored);
   TForm1& f = Start();
   QString error = c.error;
   error.replace("%f", QString::fromStdString(SettingsFile()));
   EXPECT_EQ(desktop.errors.join('|'), error);
   EXPECT_EQ(f.Form().rb24hr->isChecked(), c.hour24);
   EXPECT_EQ(f.Form().rb12hr->isChecked(), !c.hour24);
-  const std::string before = SettingsText();
+  const std::string before = Stored();
+  EXPECT_TRUE(!c.stored.empty() || !before.empty()) << "nothing stored at the first start";
   Stop();
-  EXPECT_EQ(SettingsText(), before) << "an unchanged choice is not written at exit";
+  EXPECT_EQ(Stored(), before) << "an unchanged choice is not written at exit";
 }
+
+const std::string UserKey = "[HKEY_CURRENT_USER\\SOFTWARE\\Quobble\\Kelvorane]\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, Settings,
     testing::Values(
+        SettingsCase{"first_start", "", "", true},
         SettingsCase{"stored_24", SettingsWith("\"Hour24\"=dword:00000001\n"), "", true},
         SettingsCase{"stored_12", SettingsWith("\"Version\"=\"1.2\"\r\n\"Hour24\"=dword:00000000\r\n"), "", false},
         SettingsCase{"any_nonzero_is_24", SettingsWith("\"Hour24\"=dword:ffffffff\n"), "", true},
-        SettingsCase{"last_duplicate_wins", SettingsWith("\"Hour24\"=dword:1\n\"Hour24\"=dword:0\n"), "", false},
+        SettingsCase{"last_duplicate_wins", SettingsWith("\"Hour24\"=dword:1\n\"Hour24\"=dword:0\n"), "", false, Holds::File},
         SettingsCase{"missing_value", SettingsWith("\"Version\"=\"1.2\"\n"), "Failed to get data for 'Hour24'", true},
-        SettingsCase{"unreadable_dword", SettingsWith("\"Hour24\"=dword:12x\n"), "Failed to get data for 'Hour24'", true},
+        SettingsCase{"unreadable_dword", SettingsWith("\"Hour24\"=dword:12x\n"), "Failed to get data for 'Hour24'", true,
+                     Holds::File},
         SettingsCase{"string_type", SettingsWith("\"Hour24\"=\"0\"\n"), "Invalid data type for 'Hour24'", true},
         SettingsCase{"binary_type", SettingsWith("\"Hour24\"=hex:00,00,00,00\n"), "Invalid data type for 'Hour24'", true},
+        SettingsCase{"qword_type", SettingsWith("\"Hour24\"=hex(b):00,00,00,00,00,00,00,00\n"), "Invalid data type for 'Hour24'",
+                     true},
         SettingsCase{"binary_junk", std::string("\x7f" "ELF\0\xff[\n\"\"=\n[HKEY", 17),
-                     "The settings file %f is not a registry file; it was left as it is.", true}),
+                     "The settings file %f is not a registry file; it was left as it is.", true, Holds::File},
+        // The user's own key comes first, also when it lacks the value.
+        SettingsCase{"user_key_first", SettingsWith("\"Hour24\"=dword:00000001\n") + UserKey + "\"Hour24\"=dword:00000000\n", "",
+                     false, Holds::Registry},
+        SettingsCase{"user_key_without_value", SettingsWith("\"Hour24\"=dword:00000000\n") + UserKey + "\"Version\"=\"1.2\"\n",
+                     "Failed to get data for 'Hour24'", true, Holds::Registry}),
     [](const testing::TestParamInfo<SettingsCase>& param) { return std::string(param.param.what); });
 
 // A file that is not a registry file is reported at start and again when a
@@ -134,13 +178,35 @@ TEST_F(StartUp, NotUnderstoodSettingsAreNeverReplaced) {
   EXPECT_EQ(SettingsText(), junk);
 }
 
-TEST_F(StartUp, UnwritableSettingsAreReported) {
-  SKIP_WITHOUT_SETTINGS_FILE();
-  WriteBytes(dir.file("config"), {});  // a file where the directory should be
+TEST_F(SettingsStore, UnwritableSettingsAreReported) {
+  Block();
   TForm1& f = Start();
   EXPECT_EQ(desktop.errors, QStringList{"Failed to set data for 'Version'"});
   EXPECT_TRUE(f.Form().rb24hr->isChecked());
+  EXPECT_EQ(Stored(), "");
 }
+
+#ifdef _WIN32
+// The key is made under HKEY_LOCAL_MACHINE where the account may, else under
+// its own HKEY_CURRENT_USER; a changed choice goes where the key is, and the
+// next start reads it from there.
+TEST_F(SettingsStore, KeyIsMadeUnderTheMachineElseTheUser) {
+  for (const bool machineBlocked : {false, true}) {
+    SCOPED_TRACE(machineBlocked ? "HKEY_LOCAL_MACHINE blocked" : "both roots open");
+    const std::string key = std::string("[") + (machineBlocked ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE") +
+                            "\\SOFTWARE\\Quobble\\Kelvorane]\n";
+    ProgramRegistryKey fresh;  // within this test's turn: the key is taken away, and put back after
+    fresh.Block(machineBlocked, false);
+    Start().Form().rb12hr->click();
+    EXPECT_EQ(Stored(), key + "\"Hour24\"=dword:00000001\n\"Version\"=\"1.2\"\n");
+    Stop();
+    EXPECT_EQ(Stored(), key + "\"Hour24\"=dword:00000000\n\"Version\"=\"1.2\"\n");
+    EXPECT_TRUE(Start().Form().rb12hr->isChecked());
+    Stop();
+    EXPECT_TRUE(desktop.errors.isEmpty()) << desktop.errors.join('\n').toStdString();
+  }
+}
+#endif
 
 TEST(ErrorBox, TextIconAndCaption) {
   struct Case {

@@ -1,5 +1,6 @@
-// `--show` on Windows: the first copy's message-only window, asked from the
-// same process as a later copy would ask it.
+// `--show` on Windows: the copies' message-only windows, asked from the same
+// process as a later copy would ask them; and the window another program
+// sends its close request to.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,7 +9,9 @@
 #include <QObject>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
+#include "processlife.h"
 #include "showrequest.h"
 
 namespace kel::test {
@@ -38,21 +41,33 @@ class ShowRequests : public testing::Test {
   int shows = 0;
 };
 
-// The first copy listens, a later one cannot; a request reaches show() from
-// the event loop, not from inside the call that asked.
-TEST_F(ShowRequests, FirstCopyTakesRequestsOnItsEventLoop) {
+// Every copy listens and one of them takes each request, on its event loop
+// rather than inside the call that asked; when that one goes, the other
+// takes the next.
+TEST_F(ShowRequests, AnyCopyTakesRequestsOnItsEventLoop) {
   ASSERT_TRUE(Listen());
-  EXPECT_FALSE(ListenForShowRequests(&shown, [] { ADD_FAILURE() << "a second listener was asked"; }));
+  auto later = std::make_unique<QObject>();
+  int laterShows = 0;
+  ASSERT_TRUE(ListenForShowRequests(later.get(), [&] {
+    ++laterShows;
+    shown.setObjectName("later " + QString::number(laterShows));
+  }));
 
   ASSERT_TRUE(AskRunningProgramToShow());
-  EXPECT_EQ(shows, 0);
+  EXPECT_EQ(shows + laterShows, 0);
   WaitForShow();
-  EXPECT_EQ(shows, 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shows + laterShows, 1);
 
-  // Asked again once the first was carried out: shown again.
-  ASSERT_TRUE(AskRunningProgramToShow());
-  WaitForShow();
-  EXPECT_EQ(shows, 2);
+  // The one that took it goes: the other takes the next, and the next.
+  if (shows == 1) owner.reset();
+  else later.reset();
+  const int before = shows + laterShows;
+  for (int i = 1; i <= 2; ++i) {
+    ASSERT_TRUE(AskRunningProgramToShow());
+    WaitForShow();
+    EXPECT_EQ(shows + laterShows, before + i);
+  }
 }
 
 // Requests that come before the first is carried out are one; other messages
@@ -86,6 +101,25 @@ TEST_F(ShowRequests, NoneTakenOnceTheListenerIsGone) {
 
   owner = std::make_unique<QObject>();
   EXPECT_TRUE(Listen());
+}
+
+// WM_CLOSE to a copy's Kelvorane.Program window (as the installer sends it)
+// is a request to end, carried out from the event loop; other messages are
+// not.
+TEST(CloseRequestWindow, WmCloseIsARequestToEnd) {
+  QObject owner;
+  std::vector<int> requests;
+  ListenForTermination(&owner, [&](int status) { requests.push_back(status); });
+  const HWND window = FindWindowExW(HWND_MESSAGE, nullptr, L"Kelvorane.Program", nullptr);
+  ASSERT_NE(window, nullptr);
+  SendMessageW(window, WM_USER, 0, 0);
+  SendMessageW(window, WM_QUIT, 0, 0);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(requests.empty());
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(requests.empty()) << "carried out inside the sender's call";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(requests, std::vector<int>{0});
 }
 
 }  // namespace

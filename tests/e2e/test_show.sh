@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The window without the pointer: `kelvorane --show` shows the running copy's
-# window (or starts a copy that shows it); the request over the session bus
-# takes nothing else. --help, --version and a wrong option answer at once,
-# with no display and no file, also beside Qt's own options, which reach Qt.
+# window (or starts a copy that shows it), also the second copy's once the
+# first is gone; the request over the session bus takes nothing else. --help,
+# --version and a wrong option answer at once, with no display and no file,
+# also beside Qt's own options, which reach Qt.
 # Usage: test_show.sh PROGRAM ARTEFACT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -68,6 +69,22 @@ step "many requests at once: one slide, and the program keeps answering"
 for _ in $(seq 50); do dbus-send --session --type=method_call "${service[@]}" org.kelvorane.Kelvorane.Show; done
 wait_for 10 window_at_rest || fail "the window did not come to rest"
 call org.freedesktop.DBus.Introspectable.Introspect || fail "the program no longer answers"
+
+step "a second copy waits for the request's name: once the first ends, --show reaches the second"
+xdotool key Escape
+wait_for 5 main_window_hidden || fail "Esc did not hide the window"
+(cd "$work/run" && exec "$program") >"$work/second.log" 2>&1 &
+second_pid=$!
+two_icons() { [ "$(tray_icon | wc -l)" = 2 ]; }
+wait_for 15 two_icons || fail "the second copy's icon did not come: $(tray_icon)"
+main_window_hidden || fail "the second copy showed a window"
+end_program
+kel_pid=$second_pid
+one_icon() { [ "$(tray_icon | wc -l)" = 1 ]; }
+wait_for 10 one_icon || fail "not one icon once the first copy ended: $(tray_icon)"
+show_now
+wait_for 5 window_at_rest || fail "--show did not show the second copy's window"
+[ "$(tray_icon | wc -l)" = 1 ] || fail "--show started another copy: $(tray_icon)"
 
 end_program
 

@@ -6,7 +6,8 @@
 # bytes, and 12hr then Exit... from the icon's menu keeps "Hour24" = 0 in the
 # registry; the icon goes. Started again it shows 12hr; 24hr chosen and the
 # end of the Windows session keeps "Hour24" = 1, as SIGTERM does on Linux.
-# In between a second copy started with --show shows the first one's window.
+# In between a second copy runs, the first is ended from its menu, and a third
+# started with --show shows the second one's window and ends.
 # Usage: test_wine.sh BUILD_DIR ARTEFACT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -93,7 +94,24 @@ step "started again it reads 12hr; 24hr, then the end of the Windows session"
 kel_pid=$!
 wait_for 60 wine_icon || fail "icon not docked after a new start"
 
-step "a second copy started with --show brings the running one's window to rest, and ends"
+step "a second copy, then Exit... in the first one's menu: --show brings the second one's window to rest"
+(cd "$work/run" && exec wine cmd /c "set DISPLAY=&& kelvorane.exe") >>"$work/second.log" 2>&1 &
+second_pid=$!
+two_icons() { [ "$(wine_icon | wc -l)" = 2 ]; }
+wait_for 60 two_icons || fail "the second copy's icon did not dock: $(wine_icon)"
+# The first copy's icon went up first: its window has the lower id.
+read -r id x y w h < <(wine_icon | while read -r id rest; do echo "$((id)) $rest"; done | sort -n | head -1)
+xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 3
+wait_for 10 menu_open || fail "menu did not open"
+read -r ex ey < <(exit_item)
+xdotool mousemove "$ex" "$ey" click 1
+wait_for 10 confirm_open || fail "no exit question"
+xdotool key Return
+wait_for 20 program_gone || fail "the first copy did not end (or the second one's menu opened)"
+wait "$kel_pid" || fail "exit status $?"
+kel_pid=$second_pid
+one_icon() { [ "$(wine_icon | wc -l)" = 1 ]; }
+wait_for 10 one_icon || fail "not one icon once the first copy ended: $(wine_icon)"
 (cd "$work/run" && exec wine cmd /c "set DISPLAY=&& kelvorane.exe --show") >"$work/show.log" 2>&1 &
 shower=$!
 wait_for 20 at_rest || fail "--show did not bring the window to rest: $(wine_main_window); $(cat "$work/show.log")"

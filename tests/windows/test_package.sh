@@ -2,7 +2,9 @@
 # What a Windows user downloads, checked on Linux: the portable zip holds the
 # program with every DLL it needs and its plug-ins, all stripped; the
 # installer, run under Wine, puts the program and its Start menu entry in
-# place, and its uninstaller takes them away again and leaves the table.
+# place, and its uninstaller takes them away again and leaves the table. An
+# install over a running copy, and the uninstaller, first close it as any
+# close request does.
 # Usage: test_package.sh BUILD_DIR
 set -euo pipefail
 build=$(realpath "$1")
@@ -11,8 +13,16 @@ export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all HOME="$work/home"
 # No Mono or Gecko installers, and no Linux menu entries for the shortcuts.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WINEPATH
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'wineserver -k 2>/dev/null || true; [ -z "${xvfb:-}" ] || kill "$xvfb"; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+wait_for() {
+  local i
+  for ((i = 0; i < $1 * 10; i++)); do "${@:2}" && return 0; sleep 0.1; done
+  return 1
+}
+# Everything started under Wine has ended (a copy the installer did not close
+# would keep the server up).
+wine_done() { timeout 60 wineserver -w || fail "$1"; }
 triple=x86_64-w64-mingw32
 
 cmake --build "$build" --target windows-package >"$work/package.log" 2>&1 || { cat "$work/package.log"; fail "packaging"; }
@@ -49,24 +59,57 @@ done < <(find "$folder" \( -name '*.exe' -o -name '*.dll' \) -print0)
 
 step "the installer: the program for this user, a Start menu entry, no start at login unless chosen"
 wine "$setup" /S
-wineserver -w
+wine_done "the installer did not end"
 local_app="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Programs/Kelvorane"
 roaming="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows"
 [ -f "$local_app/kelvorane.exe" ] || fail "the program is not in $local_app"
 diff -r "$folder" "$local_app" --exclude uninstall.exe >"$work/diff.log" || { cat "$work/diff.log"; fail "installed files differ from the zip"; }
 [ -f "$roaming/Start Menu/Programs/Kelvorane.lnk" ] || fail "no Start menu entry"
-[ ! -e "$roaming/Start Menu/Programs/Startup/Kelvorane.lnk" ] || fail "starts at login without being asked to"
+# The folder is StartUp under Wine, Startup on Windows.
+startup=$(find "$roaming/Start Menu/Programs" -mindepth 1 -maxdepth 1 -type d -iname startup)
+[ -n "$startup" ] || fail "no Startup folder in $roaming/Start Menu/Programs"
+login_links() { find "$startup" -maxdepth 1 -iname kelvorane.lnk | grep .; }
+! login_links || fail "starts at login without being asked to: $(login_links)"
 wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelvorane' /v UninstallString \
   | grep -q 'uninstall.exe' || fail "not listed among the installed programs"
 
-step "the uninstaller: everything installed goes, the user's table stays"
-head -c 1980 /dev/zero >"$local_app/Kelvorane.tab"
+# The installed program, started in its folder as its shortcut starts it, on
+# an X server of its own; it is up once it has made its table.
+Xvfb -displayfd 5 -nolisten tcp 5>"$work/display" 2>/dev/null &
+xvfb=$!
+wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+start_program() {
+  rm -f "$local_app/Kelvorane.tab"
+  (cd "$local_app" && DISPLAY=:$(cat "$work/display") exec wine kelvorane.exe) >>"$work/program.log" 2>&1 &
+  program=$!
+  table_made() { [ "$(stat -c %s "$local_app/Kelvorane.tab" 2>/dev/null)" = 1980 ]; }
+  wait_for 60 table_made || fail "the installed program did not start: $(cat "$work/program.log")"
+}
+closed_cleanly() {
+  local status=0
+  wait "$program" || status=$?
+  [ "$status" = 0 ] || fail "the running copy ended with status $status, not as a close request ends it"
+}
+
+step "an install over a running copy closes it first, and puts the same files in place"
+start_program
+wine "$setup" /S
+wine_done "the installer left the running copy"
+closed_cleanly
+diff -r "$folder" "$local_app" --exclude uninstall.exe --exclude Kelvorane.tab >"$work/diff.log" || { cat "$work/diff.log"; fail "installed files differ from the zip"; }
+
+step "the uninstaller closes the running copy; everything installed goes, the user's table stays"
+start_program
+# As "Start at login" puts it.
+cp "$roaming/Start Menu/Programs/Kelvorane.lnk" "$startup/Kelvorane.lnk"
 wine "$local_app/uninstall.exe" /S
-wineserver -w
+wine_done "the uninstaller left the running copy"
+closed_cleanly
 [ -f "$local_app/Kelvorane.tab" ] || fail "the uninstaller took the table"
 left=$(cd "$local_app" && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$left" = "./Kelvorane.tab " ] || fail "left behind: $left"
 [ ! -e "$roaming/Start Menu/Programs/Kelvorane.lnk" ] || fail "the Start menu entry stayed"
+! login_links || fail "the start at login stayed: $(login_links)"
 if wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelvorane' >/dev/null 2>&1; then
   fail "still listed among the installed programs"
 fi
