@@ -204,6 +204,7 @@ void TForm1::setVisible(bool visible) {
   TTrayIconForm::setVisible(visible);
   if (!visible) {
     pressesElsewhere_.reset();
+    sessionLock_.reset();
     frames_.reset();
   }
 }

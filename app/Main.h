@@ -135,6 +135,7 @@ class TForm1 : public TTrayIconForm {
   void SetMarkReading(int row, std::optional<bool> daylightSaving);
   void SetNameReading(int row);
   void Apply(Presence::Acts acts, unsigned long pressed = 0);
+  void AskToShow(Presence::Asked how);
   void SlideInNow();
   void SlideOutNow();
   void FocusBack();
@@ -156,6 +157,7 @@ class TForm1 : public TTrayIconForm {
   Presence presence_;
   std::unique_ptr<QObject> boxes_;  // follows the boxes and menus that open
   std::unique_ptr<QObject> pressesElsewhere_;  // watched while the window shows
+  std::unique_ptr<QObject> sessionLock_;        // followed while it shows
   std::unique_ptr<WindowSystem::FrameWait> frames_;  // followed while it shows
 };
 

@@ -70,9 +70,16 @@ void TForm1::Apply(Presence::Acts acts, unsigned long pressed) {
   }
 }
 
-void TForm1::SlideIn() { Apply(presence_.ShowAsked(Presence::Asked::MenuItem)); }
-void TForm1::ShowRequested() { Apply(presence_.ShowAsked(Presence::Asked::Keyboard)); }
-void TForm1::IconLeftPress() { Apply(presence_.ShowAsked(Presence::Asked::Icon)); }
+// The session's lock is asked for with each request: nothing of the program's
+// shows over a locked screen (or a screen saver).
+void TForm1::AskToShow(Presence::Asked how) {
+  Apply(presence_.LockChanged(platform_.windows.SessionLocked()));
+  Apply(presence_.ShowAsked(how));
+}
+
+void TForm1::SlideIn() { AskToShow(Presence::Asked::MenuItem); }
+void TForm1::ShowRequested() { AskToShow(Presence::Asked::Keyboard); }
+void TForm1::IconLeftPress() { AskToShow(Presence::Asked::Icon); }
 void TForm1::AppDeactivate() { Apply(presence_.CloseAsked()); }
 void TForm1::PressedElsewhere(unsigned long window) { Apply(presence_.PressedElsewhere(), window); }
 
@@ -181,6 +188,12 @@ void TForm1::SlideInNow() {
   ui->StringGrid1->setFocus(Qt::ActiveWindowFocusReason);  // first in the Tab order
   if (!pressesElsewhere_) {
     pressesElsewhere_ = platform_.windows.WatchPressesElsewhere([this](unsigned long w) { Guarded([this, w] { PressedElsewhere(w); }); });
+  }
+  // A lock that comes while the window shows hides it.
+  if (!sessionLock_) {
+    sessionLock_ = platform_.windows.WatchSessionLock([this](bool locked) {
+      Guarded([this, locked] { Apply(presence_.LockChanged(locked)); });
+    });
   }
   while (y > rest.y()) {
     y -= SlideStep;

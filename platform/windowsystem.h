@@ -56,6 +56,19 @@ class WindowSystem {
   // Asks the window manager to activate an application window, as its own
   // click on it would (nothing for 0).
   virtual void AskToActivate(unsigned long window) = 0;
+
+  // Whether the session is locked or its screen saver covers the screen:
+  // nothing of the program's is to show over it then. False where that
+  // cannot be told.
+  virtual bool SessionLocked() { return false; }
+
+  // Calls changed(locked) each time the session is locked or its screen
+  // saver starts (true) and when that ends (false), for as long as the
+  // returned object lives; nullptr where that cannot be followed.
+  virtual std::unique_ptr<QObject> WatchSessionLock(std::function<void(bool locked)> changed) {
+    (void)changed;
+    return nullptr;
+  }
 };
 
 // The running desktop's window system.

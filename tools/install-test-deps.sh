@@ -26,6 +26,8 @@ packages=(
   # a StatusNotifier-only notification area and its watcher; xfce4-panel's,
   # which is both kinds; lxqt-panel's
   haskell-gtk-sni-tray-utils haskell-status-notifier-item-utils xfce4-panel lxqt-panel
+  # a locked screen
+  xscreensaver
   # sway with waybar's tray: a wlroots compositor, through XWayland
   sway waybar
   # KDE Plasma 5 on X11: kwin, plasmashell with its panel and tray, kded5

@@ -1,5 +1,6 @@
 #include "windowsystem.h"
 
+#include "sessionlock.h"
 #include "x11.h"
 
 namespace kel {
@@ -15,6 +16,10 @@ class X11WindowSystem final : public WindowSystem {
   }
   void AskToActivate(unsigned long window) override { kel::AskToActivate(window); }
   void TakeFocus(QWidget* window) override { kel::TakeFocus(window); }
+  bool SessionLocked() override { return LinuxSessionLocked(); }
+  std::unique_ptr<QObject> WatchSessionLock(std::function<void(bool)> changed) override {
+    return WatchLinuxSessionLock(std::move(changed));
+  }
 };
 
 }  // namespace

@@ -208,6 +208,23 @@ class FakeWindows : public WindowSystem {
   }
   void AskToActivate(unsigned long window) override { activations.push_back(window); }
   void TakeFocus(QWidget* window) override { focused << window; }
+  struct LockWatch : QObject {
+    explicit LockWatch(FakeWindows& w) : windows(w) {}
+    ~LockWatch() override { windows.lockChanged = nullptr; }
+    FakeWindows& windows;
+  };
+  bool SessionLocked() override { return locked; }
+  std::unique_ptr<QObject> WatchSessionLock(std::function<void(bool)> changed) override {
+    lockChanged = std::move(changed);
+    return std::make_unique<LockWatch>(*this);
+  }
+  // The session locked or unlocked, told to the window while it follows that.
+  void Lock(bool now) {
+    locked = now;
+    if (!lockChanged) return;
+    auto call = lockChanged;  // the window may end the watch
+    call(now);
+  }
 
   // A press on another program's window, heard while presses are watched;
   // false when they are not.
@@ -220,6 +237,8 @@ class FakeWindows : public WindowSystem {
 
   int open = 0, waits = 0, watches = 0;
   std::function<void(unsigned long)> pressed;
+  bool locked = false;
+  std::function<void(bool)> lockChanged;
   std::vector<unsigned long> activations;
   QList<QWidget*> focused, centred;
 };

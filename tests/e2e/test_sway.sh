@@ -13,13 +13,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 artefacts=$2
-if [ "$(id -u)" = 0 ]; then
-  id kelvorane-test >/dev/null 2>&1 || { echo "skipped: no user kelvorane-test to run sway as"; exit 77; }
-  mkdir -p "$artefacts"
-  chown kelvorane-test: "$artefacts"
-fi
 source "$here/xsession.sh"
-in_own_tmp_and_network kelvorane-test "$here/test_sway.sh" "$program" "$artefacts"
+as_test_user "run sway" "$here/test_sway.sh" "$program" "$artefacts"
 e2e_begin sway
 
 mkdir -p "$work/run" "$XDG_CONFIG_HOME/sway" "$XDG_CONFIG_HOME/waybar"

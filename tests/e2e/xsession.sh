@@ -52,6 +52,19 @@ in_own_tmp_and_network() {
       for p in $KEL_KEEP_TMP; do mkdir -p "$p" && mount --bind "/mnt${p#/tmp}" "$p" || exit 1; done && exec "$@"' bash "${as[@]}" bash "$@"
 }
 
+# as_test_user WHAT SCRIPT PROGRAM ARTEFACT_DIR: as root, runs the test script
+# again as the user kelvorane-test (the test command's install step creates
+# it; skipped without it, for WHAT), with a /tmp and a network of its own
+# (in_own_tmp_and_network) and the artefact folder its own. Returns at once
+# where not root, or inside.
+as_test_user() {
+  { [ "$(id -u)" = 0 ] && [ -z "${KEL_OWN_TMP:-}" ]; } || return 0
+  id kelvorane-test >/dev/null 2>&1 || { echo "skipped: no user kelvorane-test to $1 as"; exit 77; }
+  mkdir -p "$4"
+  chown kelvorane-test: "$4"
+  in_own_tmp_and_network kelvorane-test "${@:2}"
+}
+
 # What every script that starts processes begins with: a scratch directory
 # $work that also holds the session's HOME and XDG folders, so that nothing
 # started writes into the user's home. Everything started from here on
