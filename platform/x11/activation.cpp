@@ -10,13 +10,14 @@ namespace kel {
 namespace {
 
 // While a window of the program holds the keyboard by a grab, the window
-// manager of a wlroots compositor sets the input focus back to none each time
-// Qt gives that window the focus; Qt would take that for the program's
-// deactivation. Such losses of the focus do not reach Qt; one to another
-// program's window does. Every focus it gains does: when the window is shown
-// again, the compositor's focus while grabbed may be the only news of it, and
-// without it Qt would not know that the window is active (nor take its keys
-// for its shortcuts, Esc among them).
+// manager of a wlroots compositor sets the input focus back each time Qt
+// gives that window the focus: to none, or to the XWayland window that had
+// it when the window was shown, which the compositor still takes for the
+// focused one. Qt would take that for the program's deactivation. Such losses
+// of the focus do not reach Qt; one to any other window does. Every focus it
+// gains does: when the window is shown again, the compositor's focus while
+// grabbed may be the only news of it, and without it Qt would not know that
+// the window is active (nor take its keys for its shortcuts, Esc among them).
 class GrabbedFocusFilter final : public QAbstractNativeEventFilter {
  public:
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
@@ -28,17 +29,25 @@ class GrabbedFocusFilter final : public QAbstractNativeEventFilter {
     if (focus->event != grabbed) return false;
     if (focus->mode == XCB_NOTIFY_MODE_UNGRAB) grabbed = XCB_NONE;
     if (focus->mode != XCB_NOTIFY_MODE_WHILE_GRABBED) return false;
-    return kind == XCB_FOCUS_OUT && FocusIsNone();
+    return kind == XCB_FOCUS_OUT && FocusSetBack();
+  }
+
+  // Where the compositor sets the focus back to, besides none.
+  void Grab(xcb_window_t window, xcb_window_t focusBefore) {
+    grabbed = window;
+    keptFocus_ = focusBefore == window ? xcb_window_t{XCB_NONE} : focusBefore;
   }
 
   xcb_window_t grabbed = XCB_NONE;
 
  private:
-  static bool FocusIsNone() {
+  bool FocusSetBack() const {
     xcb_connection_t* c = QtEwmh()->connection;
     auto reply = Answered(xcb_get_input_focus_reply, c, xcb_get_input_focus(c), "asking for the input focus");
-    return reply && reply->focus == XCB_NONE;
+    return reply && (reply->focus == XCB_NONE || reply->focus == keptFocus_);
   }
+
+  xcb_window_t keptFocus_ = XCB_NONE;
 };
 
 // What the running window manager is, asked when first wanted and again only
@@ -118,7 +127,9 @@ void TakeFocus(QWidget* window) {
     static GrabbedFocusFilter filter;
     static const bool installed = (QCoreApplication::instance()->installNativeEventFilter(&filter), true);
     (void)installed;
-    filter.grabbed = w;
+    auto before = Answered(xcb_get_input_focus_reply, ewmh->connection, xcb_get_input_focus(ewmh->connection),
+                           "asking for the input focus");
+    filter.Grab(w, before ? before->focus : xcb_window_t{XCB_NONE});
     auto grab = Answered(xcb_grab_keyboard_reply, ewmh->connection,
                          xcb_grab_keyboard(ewmh->connection, 1, w, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
                          "grabbing the keyboard");

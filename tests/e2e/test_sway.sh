@@ -28,7 +28,7 @@ JSON
 # Started by sway, with the session's WAYLAND_DISPLAY, which it keeps for the test.
 cat >"$work/inside.sh" <<INSIDE
 #!/usr/bin/env bash
-echo "export WAYLAND_DISPLAY=\$WAYLAND_DISPLAY" >"$work/session.env.new"
+echo "export WAYLAND_DISPLAY=\$WAYLAND_DISPLAY SWAYSOCK=\$SWAYSOCK" >"$work/session.env.new"
 mv "$work/session.env.new" "$work/session.env"
 INSIDE
 chmod +x "$work/inside.sh"
@@ -73,12 +73,31 @@ window_at_rest || fail "the window did not stay: $(main_window)"
 xdotool key Escape
 wait_for 5 main_window_hidden || fail "Esc did not hide the window"
 
-step "again: it stays and takes the keyboard as the first time (Esc hides it), and SIGTERM ends it; the item goes"
+step "again: it stays and takes the keyboard as the first time (Esc hides it)"
 activate_item_to_rest
 sleep 1
 window_at_rest || fail "the window did not stay when shown again: $(main_window)"
 xdotool key Escape
 wait_for 5 main_window_hidden || fail "Esc did not hide the window shown again"
+
+# xlogo, another XWayland program, with sway's focus (tiled, then full
+# screen): the window shown over it stays.
+xlogo >/dev/null 2>&1 &
+session_pids+=($!)
+wait_for 5 xdotool search --onlyvisible --class xlogo || fail "xlogo did not start"
+for layout in tiled "full screen"; do
+  step "with xlogo $layout and focused, the window shown stays and takes the keyboard; Esc hides it"
+  [ "$layout" = tiled ] || swaymsg '[class="XLogo"] fullscreen enable' >/dev/null
+  swaymsg '[class="XLogo"] focus' >/dev/null
+  wait_for 5 xlogo_focused || fail "xlogo did not get the focus: $(xdotool getwindowfocus getwindowname 2>&1)"
+  activate_item_to_rest
+  sleep 1
+  window_at_rest || fail "the window did not stay over xlogo $layout: $(main_window)"
+  xdotool key Escape
+  wait_for 5 main_window_hidden || fail "Esc did not hide the window shown over xlogo $layout"
+done
+
+step "SIGTERM ends the program; the item goes"
 end_program
 unregistered() { [ -z "$(sni_items)" ]; }
 wait_for 5 unregistered || fail "item left registered"
