@@ -9,9 +9,9 @@
 #include <QPainter>
 #include <QStyleHints>
 #include <QTimer>
-#include <QToolTip>
 
 #include "clicks.h"
+#include "icontip.h"
 #include "x11.h"
 
 namespace kel {
@@ -32,13 +32,11 @@ constexpr int TipDelayMs = 700;
 class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilter {
  public:
   TrayIconWindow(xcb_connection_t* c, Atoms& atoms, Pressed pressed)
-      : c_(c), atoms_(atoms), root_(QtRoot()), pressed_(std::move(pressed)) {
+      : c_(c), atoms_(atoms), root_(QtRoot()), pressed_(std::move(pressed)), tipWindow_(c, WmClass()) {
     tipTimer_.setSingleShot(true);
     tipTimer_.setInterval(TipDelayMs);
     QObject::connect(&tipTimer_, &QTimer::timeout, [this] {
-      if (tip_.isEmpty()) return;
-      QToolTip::showText(QCursor::pos(), tip_);
-      tipShown_ = true;
+      if (tipRule_.DelayOver(ProgramWindowShown())) tipWindow_.Show(tip_, QCursor::pos());
     });
     QCoreApplication::instance()->installNativeEventFilter(this);
   }
@@ -203,6 +201,7 @@ class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilt
   // Presses are reported as Qt reports them: each one, and a second press of
   // the left button soon after the first also as a double-click.
   void Press(const xcb_button_press_event_t& e) {
+    tipRule_.Pressed();
     HideTip();
     const auto button = e.detail == 1 ? Qt::LeftButton : e.detail == 2 ? Qt::MiddleButton : e.detail == 3 ? Qt::RightButton : Qt::NoButton;
     if (button == Qt::NoButton) return;
@@ -221,8 +220,7 @@ class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilt
 
   void HideTip() {
     tipTimer_.stop();
-    if (tipShown_) QToolTip::hideText();
-    tipShown_ = false;
+    tipWindow_.Hide();
   }
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
@@ -259,12 +257,15 @@ class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilt
       }
       case XCB_ENTER_NOTIFY: {
         const auto* x = reinterpret_cast<const xcb_enter_notify_event_t*>(e);
-        if (x->event == window_ && x->mode == XCB_NOTIFY_MODE_NORMAL) tipTimer_.start();
+        if (x->event == window_ && x->mode == XCB_NOTIFY_MODE_NORMAL && tipRule_.Entered()) tipTimer_.start();
         break;
       }
       case XCB_LEAVE_NOTIFY: {
         const auto* x = reinterpret_cast<const xcb_leave_notify_event_t*>(e);
-        if (x->event == window_) HideTip();
+        if (x->event == window_) {
+          tipRule_.Left();
+          HideTip();
+        }
         break;
       }
       case XCB_DESTROY_NOTIFY: {
@@ -287,7 +288,8 @@ class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilt
   QIcon icon_;
   QString tip_;
   QTimer tipTimer_;
-  bool tipShown_ = false;
+  IconTipRule tipRule_;
+  IconTipWindow tipWindow_;
   xcb_window_t window_ = XCB_NONE;
   xcb_window_t tray_ = XCB_NONE;
   xcb_colormap_t colormap_ = XCB_NONE;

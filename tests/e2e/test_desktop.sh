@@ -91,6 +91,11 @@ tip_window() { program_windows | awk '$6 == "IsViewable" {print $1}' | sort | co
 xdotool mousemove $((icon_x + icon_w / 2)) $((icon_y + icon_h / 2))
 wait_for 5 tip_window || fail "no tip while the pointer rests on the icon"
 xprop -id "$(tip_window | head -1)" _NET_WM_WINDOW_TYPE | grep -q TOOLTIP || fail "what came is not a tip: $(xprop -id "$(tip_window | head -1)")"
+# Drawn from the moment it shows: not one colour (a tip mapped before it was
+# painted stayed black).
+read -r _ tip_w tip_h tip_x tip_y _ < <(program_windows | grep "^$(tip_window | head -1) ")
+tip_colours=$(xwd -root -silent | convert xwd:- -crop "${tip_w}x${tip_h}+$tip_x+$tip_y" +repage -format '%k' info:)
+[ "$tip_colours" -gt 1 ] || fail "the tip is not drawn: $tip_colours colour(s), ${tip_w}x$tip_h at $tip_x,$tip_y"
 xdotool mousemove $((screen_w / 2)) $((screen_h / 2))
 no_tip() { ! tip_window; }
 wait_for 5 no_tip || fail "the tip stayed after the pointer left"
@@ -153,6 +158,14 @@ read -r id x y state < <(main_window)
 window_states_right
 window_shot "$artefacts/kelvorane-window.png" 265 361 0 0
 wait_for 5 radios_settled "$work/radio24.png" || fail "window never settled"
+
+step "with the pointer left on the icon after the click, no tip comes over the window"
+# The slide moved the window over the pointer and off it again, which is the
+# pointer's coming onto the icon; a tip would come 0.7 s later.
+main_id=$(main_window | cut -d' ' -f1)
+tip_over_window() { tip_window | grep -vx "$main_id"; }
+sleep 1.5
+! tip_over_window || fail "a tip came over the window: $(program_windows)"
 
 step "Esc hides it, the icon stays"
 xdotool key Escape
