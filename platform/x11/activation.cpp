@@ -18,12 +18,20 @@ namespace {
 // gains does: when the window is shown again, the compositor's focus while
 // grabbed may be the only news of it, and without it Qt would not know that
 // the window is active (nor take its keys for its shortcuts, Esc among them).
+// A switch to another XWayland program moves the focus between two other
+// windows, which the window hears nothing of: the window manager's active
+// window on the root tells it, and Qt is then told the focus went.
 class GrabbedFocusFilter final : public QAbstractNativeEventFilter {
  public:
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (grabbed == XCB_NONE || type != "xcb_generic_event_t") return false;
     const auto* e = static_cast<const xcb_generic_event_t*>(message);
     const int kind = e->response_type & 0x7f;
+    if (kind == XCB_PROPERTY_NOTIFY) {
+      const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+      if (p->window == QtRoot() && p->atom == QtEwmh()->_NET_ACTIVE_WINDOW && SwitchedAway()) TellFocusGone();
+      return false;
+    }
     if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT) return false;
     const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(e);
     if (focus->event != grabbed) return false;
@@ -45,6 +53,27 @@ class GrabbedFocusFilter final : public QAbstractNativeEventFilter {
     xcb_connection_t* c = QtEwmh()->connection;
     auto reply = Answered(xcb_get_input_focus_reply, c, xcb_get_input_focus(c), "asking for the input focus");
     return reply && (reply->focus == XCB_NONE || reply->focus == keptFocus_);
+  }
+
+  // The window manager made another window than the one it had the active one.
+  bool SwitchedAway() const {
+    xcb_ewmh_connection_t* ewmh = QtEwmh();
+    xcb_window_t active = XCB_NONE;
+    if (!xcb_ewmh_get_active_window_reply(ewmh, xcb_ewmh_get_active_window(ewmh, QtScreen()), &active, nullptr)) return false;
+    return active != XCB_NONE && active != keptFocus_ && active != grabbed;
+  }
+
+  // As the X server would tell the window had the focus gone to another;
+  // the filter lets it through to Qt.
+  void TellFocusGone() const {
+    xcb_focus_out_event_t out{};
+    out.response_type = XCB_FOCUS_OUT;
+    out.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    out.event = grabbed;
+    out.mode = XCB_NOTIFY_MODE_NORMAL;
+    xcb_connection_t* c = QtEwmh()->connection;
+    xcb_send_event(c, 0, grabbed, XCB_EVENT_MASK_FOCUS_CHANGE, reinterpret_cast<const char*>(&out));
+    xcb_flush(c);
   }
 
   xcb_window_t keptFocus_ = XCB_NONE;

@@ -3,7 +3,9 @@
 # StatusNotifier host): the program runs through XWayland, its item reaches
 # waybar, a primary click slides the window to its corner, where it stays and
 # takes the keyboard (wlroots gives the input focus only to windows it
-# manages), and Esc hides it. sway refuses to run headless as root: as root
+# manages), also over another XWayland program that has the focus (xlogo,
+# tiled and full screen), and Esc hides it; a switch to another XWayland
+# program hides it too. sway refuses to run headless as root: as root
 # the test runs as the user kelvorane-test, which the test command's install
 # step creates (skipped without it), with a /tmp and a network of its own:
 # XWayland takes the first free display below 33, however many X servers the
@@ -96,6 +98,20 @@ for layout in tiled "full screen"; do
   xdotool key Escape
   wait_for 5 main_window_hidden || fail "Esc did not hide the window shown over xlogo $layout"
 done
+
+swaymsg '[class="XLogo"] fullscreen disable' >/dev/null
+
+step "shown over xlogo, a switch to another XWayland program (xclock) hides it"
+xclock >/dev/null 2>&1 &
+session_pids+=($!)
+wait_for 5 xdotool search --onlyvisible --class xclock || fail "xclock did not start"
+swaymsg '[class="XLogo"] focus' >/dev/null
+wait_for 5 xlogo_focused || fail "xlogo did not get the focus back: $(xdotool getwindowfocus getwindowname 2>&1)"
+activate_item_to_rest
+sleep 1
+window_at_rest || fail "the window did not stay over xlogo beside xclock: $(main_window)"
+swaymsg '[class="XClock"] focus' >/dev/null
+wait_for 5 main_window_hidden || fail "a switch to xclock did not hide the window"
 
 step "SIGTERM ends the program; the item goes"
 end_program
