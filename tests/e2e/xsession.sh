@@ -62,6 +62,8 @@ as_test_user() {
   id kelvorane-test >/dev/null 2>&1 || { echo "skipped: no user kelvorane-test to $1 as"; exit 77; }
   mkdir -p "$4"
   chown kelvorane-test: "$4"
+  # The caller's TMPDIR is out of sight (and not the user's): its own /tmp serves.
+  unset TMPDIR
   in_own_tmp_and_network kelvorane-test "${@:2}"
 }
 
