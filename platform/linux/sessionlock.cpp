@@ -9,8 +9,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QPointer>
-#include <array>
-#include <cstring>
 #include <set>
 #include <vector>
 
@@ -111,18 +109,12 @@ class SessionLock final : public QObject, private QAbstractNativeEventFilter {
 
  private:
   explicit SessionLock(QObject* parent) : QObject(parent), c_(QtConnection()) {
-    if (c_) {
+    if (Atoms* atoms = c_ ? QtAtoms() : nullptr) {
       root_ = QtRoot();
-      static constexpr std::array<const char*, 4> names{"_SCREENSAVER_STATUS", "_SCREENSAVER_VERSION", "LOCK", "BLANK"};
-      std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
-      for (std::size_t i = 0; i < names.size(); ++i) {
-        cookies[i] = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
-      }
-      std::array<xcb_atom_t*, names.size()> into{&status_, &version_, &lock_, &blank_};
-      for (std::size_t i = 0; i < names.size(); ++i) {
-        auto r = Own(xcb_intern_atom_reply(c_, cookies[i], nullptr));
-        *into[i] = r ? r->atom : xcb_atom_t{XCB_NONE};
-      }
+      status_ = (*atoms)[Atoms::ScreenSaverStatus];
+      version_ = (*atoms)[Atoms::ScreenSaverVersion];
+      lock_ = (*atoms)[Atoms::Lock];
+      blank_ = (*atoms)[Atoms::Blank];
       const xcb_query_extension_reply_t* saver = xcb_get_extension_data(c_, &xcb_screensaver_id);
       if (saver && saver->present) saverEvent_ = static_cast<std::uint8_t>(saver->first_event + XCB_SCREENSAVER_NOTIFY);
       QCoreApplication::instance()->installNativeEventFilter(this);
@@ -142,14 +134,14 @@ class SessionLock final : public QObject, private QAbstractNativeEventFilter {
     std::optional<xcb_screensaver_query_info_cookie_t> infoCookie;
     if (saverEvent_) infoCookie = xcb_screensaver_query_info(c_, root_);
     bool locked = false;
-    if (auto status = Own(xcb_get_property_reply(c_, statusCookie, nullptr));
+    if (auto status = Answered(xcb_get_property_reply, c_, statusCookie, "asking for xscreensaver's status");
         status && status->format == 32 && xcb_get_property_value_length(status.get()) >= 4) {
       const auto first = *static_cast<const std::uint32_t*>(xcb_get_property_value(status.get()));
       locked = first != XCB_NONE && (first == lock_ || first == blank_);
     }
     if (locked) locked = XScreenSaverRuns();
     if (infoCookie) {
-      auto info = Own(xcb_screensaver_query_info_reply(c_, *infoCookie, nullptr));
+      auto info = Answered(xcb_screensaver_query_info_reply, c_, *infoCookie, "asking for the screen saver's state");
       locked = locked || (info && (info->state == XCB_SCREENSAVER_STATE_ON || info->state == XCB_SCREENSAVER_STATE_CYCLE));
     }
     return locked;
@@ -158,7 +150,7 @@ class SessionLock final : public QObject, private QAbstractNativeEventFilter {
   // xscreensaver's daemon has a window of its own on the root window that
   // names its version; the windows are asked all at once.
   bool XScreenSaverRuns() {
-    auto tree = Own(xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
+    auto tree = Answered(xcb_query_tree_reply, c_, xcb_query_tree(c_, root_), "listing the top-level windows");
     if (!tree) return false;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     std::vector<xcb_get_property_cookie_t> cookies;
@@ -168,9 +160,7 @@ class SessionLock final : public QObject, private QAbstractNativeEventFilter {
     bool runs = false;
     for (const auto& cookie : cookies) {
       // A window gone meanwhile is an error, taken here.
-      xcb_generic_error_t* error = nullptr;
-      auto named = Own(xcb_get_property_reply(c_, cookie, &error));
-      std::free(error);
+      auto named = Answered(xcb_get_property_reply, c_, cookie, "asking a window for xscreensaver's version");
       runs = runs || (named && named->type != XCB_NONE);
     }
     return runs;

@@ -11,6 +11,7 @@ namespace {
 constexpr std::array<const char*, Atoms::Count> AtomNames{
     nullptr,  // the screen's tray selection, named after the screen
     "MANAGER", "_NET_SYSTEM_TRAY_OPCODE", "_NET_SYSTEM_TRAY_VISUAL", "_XEMBED_INFO", "WM_STATE",
+    "_SCREENSAVER_STATUS", "_SCREENSAVER_VERSION", "LOCK", "BLANK",
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "icontip.h"
 
+#include <xcb/xcb_icccm.h>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -114,8 +116,7 @@ void IconTipWindow::Show(const QString& text, QPoint pointer) {
   if (xcb_ewmh_connection_t* ewmh = QtEwmh()) {
     xcb_ewmh_set_wm_window_type(ewmh, window_, 1, &ewmh->_NET_WM_WINDOW_TYPE_TOOLTIP);
   }
-  xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                      static_cast<std::uint32_t>(wmClass_.size()), wmClass_.constData());
+  xcb_icccm_set_wm_class(c_, window_, static_cast<std::uint32_t>(wmClass_.size()), wmClass_.constData());
   xcb_map_window(c_, window_);
   xcb_flush(c_);
   shownFor_.start(TipShownMs);

@@ -40,7 +40,12 @@ Reply<T> Own(T* reply) {
 // connection.
 class Atoms {
  public:
-  enum Name : std::size_t { SystemTray, Manager, SystemTrayOpcode, SystemTrayVisual, XEmbedInfo, WmState, Count };
+  enum Name : std::size_t {
+    SystemTray, Manager, SystemTrayOpcode, SystemTrayVisual, XEmbedInfo, WmState,
+    // xscreensaver's status on the root window, the version on its own window, and what the status says.
+    ScreenSaverStatus, ScreenSaverVersion, Lock, Blank,
+    Count
+  };
   Atoms(xcb_connection_t* c, int screen);
   Atoms(const Atoms&) = delete;
   Atoms& operator=(const Atoms&) = delete;
