@@ -121,8 +121,9 @@ class SessionLock final : public QObject, private QAbstractNativeEventFilter {
     }
     bus_ = new BusScreenSaver([this] { Recheck(); }, this);
   }
+  // Made a child of the application, so gone with it: its filters then go too.
   ~SessionLock() override {
-    if (c_) QCoreApplication::instance()->removeNativeEventFilter(this);
+    if (QCoreApplication* app = QCoreApplication::instance(); app && c_) app->removeNativeEventFilter(this);
   }
 
   // The server's own saver on, or xscreensaver's status saying it blanks
