@@ -21,11 +21,11 @@ void TRxClock::hideEvent(QHideEvent*) { timer_.stop(); }
 
 void TRxClock::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  // The single border on the outermost pixels, whole: a pen on the widget's
+  // edges would cover half of them and half of the pixels outside.
+  p.fillRect(rect(), palette().color(QPalette::Dark));
+  p.fillRect(rect().adjusted(1, 1, -1, -1), palette().color(QPalette::Window));
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF r = rect().adjusted(0.5, 0.5, -0.5, -0.5);
-  p.setPen(palette().color(QPalette::Dark));  // single border
-  p.setBrush(palette().color(QPalette::Window));
-  p.drawRect(r);
 
   const double side = std::min(width(), height()) - 4;
   const double scale = side / 200.0;

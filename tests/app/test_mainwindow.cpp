@@ -229,6 +229,30 @@ TEST(ClockFace, HasAMovingSecondHand) {
   EXPECT_NE(at0, at30);
 }
 
+// The single border lies whole on the outermost pixels, in the frame's
+// colour, and the face starts just inside it.
+TEST(ClockFace, BorderIsOnePixelWhole) {
+  TRxClock clock;
+  clock.resize(48, 41);
+  clock.SetTimeSource([] { return QTime(10, 10, 0); });
+  QImage image(clock.size(), QImage::Format_RGB32);
+  image.fill(Qt::magenta);
+  clock.render(&image);
+  const QRgb border = clock.palette().color(QPalette::Dark).rgb(), face = clock.palette().color(QPalette::Window).rgb();
+  const int w = image.width(), h = image.height();
+  for (int x = 0; x < w; ++x) {
+    EXPECT_EQ(image.pixel(x, 0), border) << x;
+    EXPECT_EQ(image.pixel(x, h - 1), border) << x;
+  }
+  for (int y = 0; y < h; ++y) {
+    EXPECT_EQ(image.pixel(0, y), border) << y;
+    EXPECT_EQ(image.pixel(w - 1, y), border) << y;
+  }
+  for (const QPoint p : {QPoint(1, 1), QPoint(w - 2, 1), QPoint(1, h - 2), QPoint(w - 2, h - 2)}) {
+    EXPECT_EQ(image.pixel(p), face) << p.x() << "," << p.y();
+  }
+}
+
 TEST(TimeSeparator, FromTheLocalesTimeFormat) {
   struct Case {
     const char *format, *separator;
