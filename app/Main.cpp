@@ -20,6 +20,7 @@
 #include "guard.h"
 #include "readme.h"
 #include "resources.h"
+#include "rxclock.h"
 #include "safefile.h"
 #include "settingsstore.h"
 #include "systemtime.h"
@@ -115,6 +116,7 @@ TForm1::TForm1(Platform platform, QWidget* parent)
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
   setFixedSize(FormSize);
   Timer1.setInterval(1000);  // started by each show
+  Timer1.setTimerType(Qt::PreciseTimer);  // kept to the seconds, see Timer1Timer
 
   BindEvents();
   Guarded([this] { FormCreate(); });
@@ -125,6 +127,7 @@ void TForm1::BuildWindow() {
   ui = std::make_unique<Ui::TForm1>();
   ui->setupUi(this);
   ui->RxClock1->SetTimeSource([this] { return TimeOfDay(platform_.now()); });
+  ui->RxClock1->FollowTicks(Timer1);
 
   QTableWidget* grid = ui->StringGrid1;
   for (int c = 0; c < GridColumns; ++c) {
@@ -337,7 +340,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::FormShow() {
-  Timer1.start();
+  Timer1.start(MsToNextSecond(TimeOfDay(platform_.now())));
   RefreshTimes();
 }
 
@@ -443,7 +446,11 @@ void TForm1::SetCell(int column, int row, const QString& text) {
   } else if (row == 0) {
     ui->StringGrid1->horizontalHeaderItem(column)->setText(text);
   } else {
-    ui->StringGrid1->item(row - 1, column)->setText(text);
+    // A cell is written only when its text changes (the times once a
+    // minute), so that nothing else in the grid is drawn again.
+    QTableWidgetItem* item = ui->StringGrid1->item(row - 1, column);
+    if (item->text() == text) return;
+    item->setText(text);
     if (column == 0) SetNameReading(row);
   }
 }
@@ -464,7 +471,8 @@ void TForm1::SetMarkReading(int row, std::optional<bool> daylightSaving) {
   if (!ui) {
     unbuilt_->markReading[static_cast<std::size_t>(row)] = reading;
   } else {
-    ui->StringGrid1->item(row - 1, 3)->setData(Qt::AccessibleTextRole, reading);
+    QTableWidgetItem* item = ui->StringGrid1->item(row - 1, 3);
+    if (item->data(Qt::AccessibleTextRole) != reading) item->setData(Qt::AccessibleTextRole, reading);
   }
 }
 
@@ -487,7 +495,13 @@ void TForm1::RefreshTimes() {
   }
 }
 
-void TForm1::Timer1Timer() { RefreshTimes(); }
+// Each tick comes as a second of the clock begins: a new minute shows at once,
+// the clock's second hand (which follows the same ticks) moves with it, and
+// one wake-up a second serves both.
+void TForm1::Timer1Timer() {
+  RefreshTimes();
+  if (Timer1.isActive()) Timer1.start(MsToNextSecond(TimeOfDay(platform_.now())));
+}
 void TForm1::rb24hrClick() { RefreshTimes(); }
 void TForm1::rb12hrClick() { RefreshTimes(); }
 
