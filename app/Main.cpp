@@ -16,6 +16,7 @@
 #include "logging.h"
 #include "readme.h"
 #include "resources.h"
+#include "rxclock.h"
 #include "settingsstore.h"
 #include "systemtime.h"
 #include "tablefile.h"
@@ -41,6 +42,8 @@ TForm1::TForm1(Platform platform, TMainState& state, QWidget* parent)
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
   setFixedSize(FormSize);
   Timer1.setInterval(1000);  // started by each show
+  Timer1.setTimerType(Qt::PreciseTimer);  // kept to the seconds, see Timer1Timer
+  Timer1.setTimerType(Qt::PreciseTimer);  // kept to the seconds, see Timer1Timer
 
   BindEvents();
   Guarded([this] { FormCreate(); });
@@ -51,6 +54,8 @@ void TForm1::BuildWindow() {
   ui = std::make_unique<Ui::TForm1>();
   ui->setupUi(this);
   ui->RxClock1->SetTimeSource([this] { return TimeOfDay(platform_.now()); });
+  ui->RxClock1->FollowTicks(Timer1);
+  ui->RxClock1->FollowTicks(Timer1);
 
   BuildGrid();
   (unbuilt_->hour24 ? ui->rb24hr : ui->rb12hr)->setChecked(true);
@@ -254,7 +259,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::FormShow() {
-  Timer1.start();
+  Timer1.start(MsToNextSecond(TimeOfDay(platform_.now())));
   RefreshTimes();
 }
 

@@ -6,6 +6,8 @@
 #include <QTableWidget>
 
 #include "formparts.h"
+#include "rxclock.h"
+#include "systemtime.h"
 #include "ui_Main.h"
 
 namespace kel {
@@ -50,7 +52,11 @@ void TForm1::SetCell(int column, int row, const QString& text) {
   } else if (row == 0) {
     ui->StringGrid1->horizontalHeaderItem(column)->setText(text);
   } else {
-    ui->StringGrid1->item(row - 1, column)->setText(text);
+    // A cell is written only when its text changes (the times once a
+    // minute), so that nothing else in the grid is drawn again.
+    QTableWidgetItem* item = ui->StringGrid1->item(row - 1, column);
+    if (item->text() == text) return;
+    item->setText(text);
     if (column == 0) SetNameReading(row);
   }
 }
@@ -71,7 +77,8 @@ void TForm1::SetMarkReading(int row, std::optional<bool> daylightSaving) {
   if (!ui) {
     unbuilt_->markReading[static_cast<std::size_t>(row)] = reading;
   } else {
-    ui->StringGrid1->item(row - 1, 3)->setData(Qt::AccessibleTextRole, reading);
+    QTableWidgetItem* item = ui->StringGrid1->item(row - 1, 3);
+    if (item->data(Qt::AccessibleTextRole) != reading) item->setData(Qt::AccessibleTextRole, reading);
   }
 }
 
@@ -94,7 +101,13 @@ void TForm1::RefreshTimes() {
   }
 }
 
-void TForm1::Timer1Timer() { RefreshTimes(); }
+// Each tick comes as a second of the clock begins: a new minute shows at once,
+// the clock's second hand (which follows the same ticks) moves with it, and
+// one wake-up a second serves both.
+void TForm1::Timer1Timer() {
+  RefreshTimes();
+  if (Timer1.isActive()) Timer1.start(MsToNextSecond(TimeOfDay(platform_.now())));
+}
 void TForm1::rb24hrClick() { RefreshTimes(); }
 void TForm1::rb12hrClick() { RefreshTimes(); }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test through CTest:
-# the normal build, the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the fuzz targets for a bounded time, and the
-# Windows build under Wine.
+# the normal build (GCC), the same tests built by clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets for a
+# bounded time, and the Windows build under Wine. Warnings are errors with
+# both compilers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +19,7 @@ run() {
 }
 
 run build
-run build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKELVORANE_SANITIZE=ON -DKELVORANE_BENCH=OFF
+run build-sanitize -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DKELVORANE_SANITIZE=ON -DKELVORANE_BENCH=OFF
 CXX=clang++ run build-fuzz -DKELVORANE_APP=OFF -DKELVORANE_BENCH=OFF -DKELVORANE_FUZZ=ON
 
 # The Windows build: cross-compiled with MinGW-w64 against Qt built from

@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace kel {
 
@@ -24,18 +25,23 @@ void Guarded(Desktop& desktop, F&& f) noexcept {
   }
 }
 
+// Calls a handler member function with the signal's arguments, or with none
+// when it takes none.
+template <typename Receiver, typename Handler, typename... Args>
+void CallHandler(Receiver* receiver, const Handler& handler, const Args&... args) {
+  if constexpr (std::is_invocable_v<const Handler&, Receiver*, const Args&...>) {
+    std::invoke(handler, receiver, args...);
+  } else {
+    std::invoke(handler, receiver);
+  }
+}
+
 // Connects a signal to a handler member function through the guard; the
 // handler takes the signal's arguments or none.
 template <typename Sender, typename Signal, typename Receiver, typename Handler>
 QMetaObject::Connection Bind(Desktop& desktop, Sender* sender, Signal signal, Receiver* receiver, Handler handler) {
   return QObject::connect(sender, signal, receiver, [&desktop, receiver, handler](auto... args) {
-    Guarded(desktop, [&] {
-      if constexpr (std::is_invocable_v<Handler, Receiver*, decltype(args)...>) {
-        std::invoke(handler, receiver, args...);
-      } else {
-        std::invoke(handler, receiver);
-      }
-    });
+    Guarded(desktop, [&] { CallHandler(receiver, handler, args...); });
   });
 }
 

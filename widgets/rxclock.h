@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPixmap>
+#include <QPointer>
 #include <QTime>
 #include <QTimer>
 #include <QWidget>
@@ -7,24 +9,46 @@
 
 namespace kel {
 
+// Milliseconds from T to the start of its next second: a timer started with
+// it ticks as the second changes.
+inline int MsToNextSecond(QTime t) { return 1000 - t.msec(); }
+
 // An analog clock face of local time with hour, minute and second hands. It
-// ticks only while it is visible.
+// ticks only while it is visible, as each second of its time source begins:
+// by a timer of its own, or by its owner's timer when it follows one (then
+// one wake-up a second serves both).
 class TRxClock : public QWidget {
  public:
   explicit TRxClock(QWidget* parent = nullptr);
 
   void SetTimeSource(std::function<QTime()> source);
-  bool IsTicking() const { return timer_.isActive(); }
+  // The clock moves on each tick of TICKS, which the owner keeps to the
+  // seconds, instead of its own timer.
+  void FollowTicks(QTimer& ticks);
+  bool IsTicking() const;
   QTime CurrentTime() const { return now_(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void Tick();
+  void StartOwnTimer();
+  const QPixmap& Still(QTime t);
+  QRect SecondHandRect(int second) const;
+
   std::function<QTime()> now_;
   QTimer timer_;
+  QPointer<QTimer> followed_;
+  // What moves at most once a minute: border, background, hour marks, hour
+  // and minute hands, drawn when the minute changes.
+  QPixmap still_;
+  int stillMinute_ = -1;
+  int shownSecond_ = -1;  // where the second hand was last drawn
 };
 
 }  // namespace kel

@@ -84,6 +84,13 @@ bool PrepareProcess() {
   // that the program's descriptors stay as they are however often it shows.
   QThreadPool::globalInstance()->setMaxThreadCount(1);
   QThreadPool::globalInstance()->setExpiryTimeout(-1);
+  // Through shared memory each paint of the clock would wait first for a round
+  // trip to the X server (Qt's sync, lest it draw into memory the server
+  // still reads): a second wake-up every second, and as much X server time.
+  // Without it Qt keeps the window's picture in a pixmap on the server and
+  // sends only what changed: each second, the few pixels round the clock's
+  // second hand.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   return true;
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QBackingStore>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include "about.h"
 #include "fakes.h"
@@ -258,6 +260,24 @@ TEST_F(Refresh, ShowFillsTimesAndTicks) {
   EXPECT_EQ(f.Cell(2, 1), "07:00") << "current as soon as it shows";
 }
 
+// The ticks come as each second begins, so that a new minute shows in its
+// first moment whatever the moment of the showing.
+TEST_F(Refresh, TicksAsEachSecondBegins) {
+  now = EncodeDateTime(2026, 12, 22, 9, 0, 59, 750);
+  TForm1& f = Start();
+  f.SlideIn();
+  EXPECT_EQ(f.Cell(2, 1), "09:00");
+  EXPECT_EQ(f.Timer().interval(), 250);
+  now = EncodeDateTime(2026, 12, 22, 9, 1, 0, 3);  // the tick, a little late
+  QMetaObject::invokeMethod(&f.Timer(), "timeout", Qt::DirectConnection);
+  EXPECT_EQ(f.Cell(2, 1), "09:01");
+  EXPECT_EQ(f.Timer().interval(), 997);
+  EXPECT_TRUE(f.Timer().isActive());
+  f.AppDeactivate();
+  QMetaObject::invokeMethod(&f.Timer(), "timeout", Qt::DirectConnection);
+  EXPECT_FALSE(f.Timer().isActive()) << "a tick after the dismissal starts nothing";
+}
+
 TEST_F(Refresh, ClockTicksOnlyWhileShown) {
   TForm1& f = Start();
   f.BuildWindow();
@@ -293,6 +313,58 @@ TEST(ClockFace, HasAMovingSecondHand) {
   EXPECT_GE(at0.size(), 5u);
   EXPECT_GE(at30.size(), 5u);
   EXPECT_NE(at0, at30);
+}
+
+// Within a minute each tick paints only where the second hand was and goes:
+// what the window shows after each tick is what a whole painting of that
+// time gives.
+TEST(ClockFace, TicksLeaveNoTrace) {
+  QWidget window;
+  window.resize(60, 50);
+  auto* clock = new TRxClock(&window);
+  clock->setGeometry(4, 4, 48, 41);
+  QTime t(10, 10, 55);
+  clock->SetTimeSource([&t] { return t; });
+  QTimer ticks;
+  clock->FollowTicks(ticks);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // What the window system is given: the window's backing store, a picture.
+  const auto* shown = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+  ASSERT_NE(shown, nullptr);
+  // Seconds one after the other, and jumps (a tick comes late when the
+  // machine was busy or asleep), across the minute.
+  for (const int step : {1, 1, 1, 1, 1, 1, 13, 1, 20, 1}) {
+    t = t.addSecs(step);
+    QMetaObject::invokeMethod(&ticks, "timeout", Qt::DirectConnection);
+    EXPECT_EQ(shown->copy(clock->geometry()).convertToFormat(QImage::Format_RGB32),
+              clock->grab().toImage().convertToFormat(QImage::Format_RGB32))
+        << t.toString().toStdString();
+  }
+}
+
+// The single border lies whole on the outermost pixels, in the frame's
+// colour, and the face starts just inside it.
+TEST(ClockFace, BorderIsOnePixelWhole) {
+  TRxClock clock;
+  clock.resize(48, 41);
+  clock.SetTimeSource([] { return QTime(10, 10, 0); });
+  QImage image(clock.size(), QImage::Format_RGB32);
+  image.fill(Qt::magenta);
+  clock.render(&image);
+  const QRgb border = clock.palette().color(QPalette::Dark).rgb(), face = clock.palette().color(QPalette::Window).rgb();
+  const int w = image.width(), h = image.height();
+  for (int x = 0; x < w; ++x) {
+    EXPECT_EQ(image.pixel(x, 0), border) << x;
+    EXPECT_EQ(image.pixel(x, h - 1), border) << x;
+  }
+  for (int y = 0; y < h; ++y) {
+    EXPECT_EQ(image.pixel(0, y), border) << y;
+    EXPECT_EQ(image.pixel(w - 1, y), border) << y;
+  }
+  for (const QPoint p : {QPoint(1, 1), QPoint(w - 2, 1), QPoint(1, h - 2), QPoint(w - 2, h - 2)}) {
+    EXPECT_EQ(image.pixel(p), face) << p.x() << "," << p.y();
+  }
 }
 
 TEST(TimeSeparator, FromTheLocalesTimeFormat) {

@@ -10,6 +10,15 @@
 #include "fakes.h"
 #include "tablefile.h"
 
+// GCC says so with a macro, clang with a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define KEL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KEL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace kel::test {
 namespace {
 
@@ -96,7 +105,7 @@ TEST_F(LongRun, DayOfRefreshes) {
             << " kB\n";
   RecordProperty("resident_kb_after_10_minutes", std::to_string(residentAfterWarmUp));
   RecordProperty("resident_kb_after_a_day", std::to_string(residentAtEnd));
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KEL_ADDRESS_SANITIZER)
   // AddressSanitizer holds freed memory back in quarantine, so the resident
   // figure grows here whatever the program does; it checks for leaks itself.
 #else
