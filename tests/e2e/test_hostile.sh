@@ -5,12 +5,9 @@
 # the session bus calling the item's menu as no host would.
 # Usage: test_hostile.sh PROGRAM ARTEFACT_DIR
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-program=$(realpath "$1")
-artefacts=$2
-source "$here/xsession.sh"
+source "$(dirname "$0")/xsession.sh"
 
-e2e_begin hostile
+e2e_begin hostile "$@"
 passed=0
 
 start_session "$work"
@@ -131,6 +128,10 @@ KEL_TRAY=sni start_session "$work"
 (cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &
 kel_pid=$! launcher=$!
 wait_for 15 item_registered || fail "no item registered with the watcher"
+# What follows talks to the item itself: these are the program's answers, not
+# the host's, which may be away for a moment.
+KEL_SNI_ITEM=$(sni_items | sed -n 1p)
+export KEL_SNI_ITEM
 about_count() { xdotool search --onlyvisible --name '^About\.\.\.$' 2>/dev/null | wc -l; }
 confirm_boxes() { xdotool search --onlyvisible --name '^Confirm$' 2>/dev/null; }
 
@@ -181,6 +182,7 @@ done
 passed=$((passed + 1))
 end_program
 stop_session
+unset KEL_SNI_ITEM
 
 step "trays, watchers and window managers that keep changing take no descriptors away for good"
 start_session "$work"
@@ -208,7 +210,7 @@ for tick in $(seq 0 39); do
     if [ -n "$watcher" ]; then kill "$watcher"; watcher=; else status-notifier-watcher >/dev/null 2>&1 & watcher=$!; fi
   fi
   ((tick % 20 == 10)) && { openbox --replace --sm-disable >/dev/null 2>&1 & }
-  ((tick % 6 == 3)) && { click_icon 1 || true; sleep 0.4; xdotool key Escape; }
+  ((tick % 6 == 3)) && { try_click_icon 1 || true; sleep 0.4; xdotool key Escape; }
   sleep 0.5
 done
 [ -n "$watcher" ] && kill "$watcher"

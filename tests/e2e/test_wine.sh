@@ -10,11 +10,10 @@
 # started with --show shows the second one's window and ends.
 # Usage: test_wine.sh BUILD_DIR ARTEFACT_DIR
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "$1")
 artefacts=$2
 export KEL_WM=openbox KEL_TRAY=trayer
-source "$here/xsession.sh"
+source "$(dirname "$0")/xsession.sh"
 
 wine_begin wine "$build"
 
@@ -24,7 +23,7 @@ wineserver -p
 wine cmd /c exit >"$work/wineboot.log" 2>&1
 
 # The windows of a Windows program, one per line: id width height x y map-state.
-wine_windows() { class_windows "(\"$1\" \"$1\")"; }
+wine_windows() { class_windows "$1" "$1"; }
 # The shell's icons are windows of Wine's explorer, docked in trayer's panel.
 wine_icon() {
   wine_windows explorer.exe | awk -v top=$((screen_h - 24)) \
