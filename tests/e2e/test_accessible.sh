@@ -6,13 +6,9 @@
 # screenshot of each window into ARTEFACT_DIR.
 # Usage: test_accessible.sh PROGRAM ARTEFACT_DIR
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-program=$(realpath "$1")
-mkdir -p "$2"
-artefacts=$(realpath "$2")
-source "$here/xsession.sh"
+source "$(dirname "$0")/xsession.sh"
 
-e2e_begin accessible
+e2e_begin accessible "$@"
 read_tree() { /usr/bin/python3 "$here/atspi_read.py" "$@"; }
 shot() { xwd -root -silent | convert xwd:- -crop "$2" +repage "$artefacts/$1"; }
 

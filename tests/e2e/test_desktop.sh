@@ -3,12 +3,9 @@
 # its corner, dismissal, the menu, exit, and the 12/24 choice across starts.
 # Usage: test_desktop.sh PROGRAM ARTEFACT_DIR
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-program=$(realpath "$1")
-artefacts=$2
-source "$here/xsession.sh"
+source "$(dirname "$0")/xsession.sh"
 
-e2e_begin desktop
+e2e_begin desktop "$@"
 
 start_session "$work"
 mkdir -p "$work/run" "$artefacts"

@@ -7,11 +7,8 @@
 # one it is on goes.
 # Usage: test_latetray.sh PROGRAM ARTEFACT_DIR
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-program=$(realpath "$1")
-artefacts=$2
-source "$here/xsession.sh"
-e2e_begin latetray
+source "$(dirname "$0")/xsession.sh"
+e2e_begin latetray "$@"
 
 start_program() {
   mkdir -p "$work/run"

@@ -6,11 +6,8 @@
 # also beside Qt's own options, which reach Qt.
 # Usage: test_show.sh PROGRAM ARTEFACT_DIR
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-program=$(realpath "$1")
-artefacts=$2
-source "$here/xsession.sh"
-e2e_begin show
+source "$(dirname "$0")/xsession.sh"
+e2e_begin show "$@"
 mkdir -p "$work/run"
 
 step "--help, --version and a wrong option: printed at once, no display, no file"

@@ -9,13 +9,10 @@
 # long the rises and the dismissals took.
 # Usage: test_slide.sh PROGRAM XMOVES ARTEFACT_DIR
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-program=$(realpath "$1")
-xmoves=$(realpath "$2")
-artefacts=$3
 slides=${SLIDES:-20}
-source "$here/xsession.sh"
-e2e_begin slide
+source "$(dirname "$0")/xsession.sh"
+e2e_begin slide "$1" "$3"
+xmoves=$(realpath "$2")
 
 start_session "$work"
 mkdir -p "$work/run"
