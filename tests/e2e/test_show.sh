@@ -58,7 +58,9 @@ for request in "org.kelvorane.Kelvorane.Show string:x" "org.kelvorane.Kelvorane.
   # shellcheck disable=SC2086
   ! call $request || fail "accepted: $request"
 done
-sleep 0.5
+# Answered in turn: once a later call has its answer, the refused ones have
+# been handled.
+call org.freedesktop.DBus.Introspectable.Introspect || fail "the program no longer answers"
 main_window_hidden || fail "a refused request showed the window"
 kill -0 "$kel_pid" || fail "a refused request ended the program"
 

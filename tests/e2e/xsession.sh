@@ -532,6 +532,24 @@ at() { xdotool mousemove $((rest_x + $1 * scale)) $((rest_y + $2 * scale)) "${@:
 # window_shot FILE W H X Y: a picture of part of the window at rest, in its own pixels.
 window_shot() { xwd -root -silent | convert xwd:- -crop $(($2 * scale))x$(($3 * scale))+$((rest_x + $4 * scale))+$((rest_y + $5 * scale)) +repage "$1"; }
 main_window_hidden() { ! main_window_viewable; }
+# window_pixel X Y: the colour of one pixel of the window at rest, in its own
+# pixels, as "red green blue" from 0 to 255.
+window_pixel() {
+  xwd -root -silent | convert xwd:- -crop 1x1+$((rest_x + $1 * scale))+$((rest_y + $2 * scale)) +repage \
+    -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:
+}
+# The editor panel is up, painted: its title bar's blue lies where the
+# window's grey background is without it.
+editor_shown() { window_pixel 240 100 | awk '{exit !($3 > 150 && $1 < 100)}'; }
+# The two radio indicators, as pixels.
+radio_pixels() { window_shot "$1" 12 30 206 101; }
+same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+# The radio indicators look like the reference (or, with "differ", unlike it);
+# polled, since the window may still be painting.
+radios_match() { radio_pixels "$work/radio-now.png" && same_pixels "$1" "$work/radio-now.png"; }
+radios_differ() { radio_pixels "$work/radio-now.png" && ! same_pixels "$1" "$work/radio-now.png"; }
+# A reference taken once painting has settled: two grabs in a row agree.
+radios_settled() { radio_pixels "$work/radio-before.png" && sleep 0.1 && radio_pixels "$1" && same_pixels "$work/radio-before.png" "$1"; }
 
 # SIGTERM ends the program within 10 s, with exit status 0.
 end_program() {
