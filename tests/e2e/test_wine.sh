@@ -55,7 +55,7 @@ hour24() {
   done
   return 1
 }
-radios() { window_shot "$1" 12 30 206 101; }
+radios() { radio_pixels "$1"; }
 
 step "started without DISPLAY: the icon docks, the table is made"
 [ -z "$(hour24)" ] || fail "the registry already holds a choice"
@@ -68,7 +68,7 @@ wait_for 10 table_made || fail "table file missing or not 1,980 bytes"
 step "left click: the window comes to rest at $rest_x,$rest_y"
 click_wine_icon 1
 wait_for 10 at_rest || fail "window not at rest at $rest_x $rest_y: $(wine_main_window)"
-sleep 0.3  # let it paint
+wait_for 10 radios_settled "$work/painted.png" || fail "the window never settled"
 window_shot "$artefacts/wine-window.png" 265 361 0 0
 
 step "12hr, then Exit... from the icon's menu"
@@ -120,7 +120,7 @@ wait "$shower" || fail "--show exit status $?"
 [ "$(wine_icon | wc -l)" = 1 ] || fail "not one icon in the tray: $(wine_icon)"
 click_wine_icon 1
 wait_for 10 at_rest || fail "window not at rest at $rest_x $rest_y: $(wine_main_window)"
-sleep 0.3  # let it paint
+wait_for 10 radios_settled "$work/painted.png" || fail "the window never settled"
 radios "$work/radio-start.png"
 [ "$(compare -metric AE "$work/radio24.png" "$work/radio-start.png" null: 2>&1)" != 0 ] || fail "24hr checked at start, not the 12hr kept"
 at $((204 + 8)) $((100 + 8)) click 1
