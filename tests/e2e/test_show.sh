@@ -93,7 +93,7 @@ printf '* { background: rgb(0, 255, 0); }\n' >"$work/green.qss"
   >"$work/qtoptions.log" 2>&1 &
 kel_pid=$!
 named_window_at_rest() {
-  class_windows '("kelvotest" "Kelvorane")' | awk -v w=$((265 * scale)) -v x="$rest_x" -v y="$rest_y" \
+  class_windows kelvotest Kelvorane | awk -v w=$((265 * scale)) -v x="$rest_x" -v y="$rest_y" \
     '$2 == w && $4 == x && $5 == y && $6 == "IsViewable" {found=1} END {exit !found}'
 }
 wait_for 15 named_window_at_rest || fail "no window named kelvotest at rest: $(program_windows; cat "$work/qtoptions.log")"
