@@ -15,6 +15,8 @@ packages=(
   desktop-file-utils dpkg-dev file lintian
   # the desktop test sessions: X server, window managers, tray, X tools
   xvfb openbox xfwm4 fluxbox trayer xdotool x11-utils x11-apps x11-xserver-utils imagemagick dbus-x11
+  # the sessions' window lists (tests/e2e/xwindows.py)
+  python3-xlib
   # two monitors: an X server with the dummy video driver, split with xrandr
   xserver-xorg-core xserver-xorg-video-dummy
   # a Wayland session: mutter as a headless compositor, with XWayland

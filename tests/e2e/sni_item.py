@@ -9,8 +9,12 @@
   sni_item.py activate X Y   a primary click on the icon at X, Y
   sni_item.py menu X Y       asks for the icon's menu at X, Y, as a host that draws no menu does
 
-Exits 1 when no item is registered with the watcher.
+Exits 1 when no item is registered with the watcher. With KEL_SNI_ITEM set
+(the item as the watcher lists it, "name/path"), the item is that one and the
+watcher is not asked: the program is then talked to even while the host that
+holds the watcher is away.
 """
+import os
 import sys
 
 from gi.repository import Gio, GLib
@@ -29,8 +33,11 @@ def call(conn, name, path, iface, method, args, reply="(v)", flags=Gio.DBusCallF
 
 
 def item(conn):
-    items = call(conn, WATCHER, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
-                 GLib.Variant("(ss)", (WATCHER, "RegisteredStatusNotifierItems"))).unpack()[0]
+    if os.environ.get("KEL_SNI_ITEM"):
+        items = [os.environ["KEL_SNI_ITEM"]]
+    else:
+        items = call(conn, WATCHER, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
+                     GLib.Variant("(ss)", (WATCHER, "RegisteredStatusNotifierItems"))).unpack()[0]
     if not items:
         return None
     name, _, path = items[0].partition("/")

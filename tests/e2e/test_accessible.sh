@@ -6,13 +6,9 @@
 # screenshot of each window into ARTEFACT_DIR.
 # Usage: test_accessible.sh PROGRAM ARTEFACT_DIR
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-program=$(realpath "$1")
-mkdir -p "$2"
-artefacts=$(realpath "$2")
-source "$here/xsession.sh"
+source "$(dirname "$0")/xsession.sh"
 
-e2e_begin accessible
+e2e_begin accessible "$@"
 read_tree() { /usr/bin/python3 "$here/atspi_read.py" "$@"; }
 shot() { xwd -root -silent | convert xwd:- -crop "$2" +repage "$artefacts/$1"; }
 
@@ -54,22 +50,27 @@ grep -qE '^Rome\|[A-Z][a-z]{2}\|[0-9]{2}:[0-9]{2}\|daylight saving$' <<<"$grid" 
 # only nameless leaf left is the grid's own corner.
 unnamed=$(read_tree unnamed | grep -v " in table World Time Reference$" || true)
 [ -z "$unnamed" ] || fail "nameless nodes: $unnamed"
-sleep 0.3
 shot kelvorane-window.png 265x361+751+391
 
 step "the editor's controls, named by their labels"
 at 60 $((142 + 17 + 16 + 8)) click --repeat 2 --delay 80 1   # Rome
-sleep 0.3
+wait_for 5 editor_shown || fail "a double-click on a row did not open the editor"
 at 186 $((88 + 90 + 26)) click 1                            # Auto
-sleep 0.3
-controls=$(read_tree controls)
-for expected in "text: City Name" "spin button: Time Zone Offset hrs." "spin button: Time Zone Offset mins." \
-  "radio button: Off" "radio button: On" "radio button: Auto" \
-  "combo box: Daylight Savings Starts : Month" "spin button: Daylight Savings Starts : Day" \
-  "combo box: Daylight Savings Ends : Month" "spin button: Daylight Savings Ends : Day" \
-  "push button: OK" "push button: Cancel" "image: Clock"; do
-  grep -qxF "$expected" <<<"$controls" || fail "no \"$expected\" in: $controls"
-done
+# The first control missing from the tree read now, if any.
+missing_control() {
+  local controls expected
+  controls=$(read_tree controls)
+  for expected in "text: City Name" "spin button: Time Zone Offset hrs." "spin button: Time Zone Offset mins." \
+    "radio button: Off" "radio button: On" "radio button: Auto" \
+    "combo box: Daylight Savings Starts : Month" "spin button: Daylight Savings Starts : Day" \
+    "combo box: Daylight Savings Ends : Month" "spin button: Daylight Savings Ends : Day" \
+    "push button: OK" "push button: Cancel" "image: Clock"; do
+    grep -qxF "$expected" <<<"$controls" || { echo "no \"$expected\" in: $controls"; return 0; }
+  done
+  return 1
+}
+controls_named() { ! missing_control; }
+wait_for 5 controls_named || fail "$(missing_control)"
 shot kelvorane-editor-auto.png 265x361+751+391
 xdotool key Escape
 wait_for 5 main_window_hidden || fail "Esc did not hide the window"

@@ -3,12 +3,9 @@
 # its corner, dismissal, the menu, exit, and the 12/24 choice across starts.
 # Usage: test_desktop.sh PROGRAM ARTEFACT_DIR
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-program=$(realpath "$1")
-artefacts=$2
-source "$here/xsession.sh"
+source "$(dirname "$0")/xsession.sh"
 
-e2e_begin desktop
+e2e_begin desktop "$@"
 
 start_session "$work"
 mkdir -p "$work/run" "$artefacts"
@@ -24,15 +21,6 @@ icon_gone() { ! tray_icon; }
 menu_open() { program_windows | awk '$6 == "IsViewable" && $2 > 64 && $2 < 265 {f=1} END {exit !f}'; }
 menu_closed() { ! menu_open; }
 confirm_open() { xdotool search --onlyvisible --name '^Confirm$'; }
-# The two radio indicators, as pixels.
-radio_pixels() { window_shot "$1" 12 30 206 101; }
-same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
-# The radio indicators look like the reference (or, with "differ", unlike it);
-# polled, since the window may still be painting.
-radios_match() { radio_pixels "$work/radio-now.png" && same_pixels "$1" "$work/radio-now.png"; }
-radios_differ() { radio_pixels "$work/radio-now.png" && ! same_pixels "$1" "$work/radio-now.png"; }
-# A reference taken once painting has settled: two grabs in a row agree.
-radios_settled() { radio_pixels "$work/radio-before.png" && sleep 0.1 && radio_pixels "$1" && same_pixels "$work/radio-before.png" "$1"; }
 # The window manager moves the focus a moment after the window hid or a box
 # closed (to another program, or to its own window); the window shown within
 # that moment would lose the focus to it and be dismissed as if another
@@ -59,7 +47,6 @@ show_window() {
   click_icon 1
   wait_for 5 main_window_viewable || fail "window did not show"
   wait_for 5 window_at_rest || true  # a wrong place is reported where it is checked
-  sleep 0.2  # let it paint
 }
 
 step "start in an empty directory: only the icon"
@@ -212,16 +199,17 @@ step "edit a city: double-click, type, arrows, Auto with dates, OK"
 row2=$((142 + 17 + 16 + 8))   # grid top, title row, row 1, half a row
 show_window
 at 60 "$row2" click --repeat 2 --delay 80 1
-sleep 0.3
+wait_for 5 editor_shown || fail "a double-click on a row did not open the editor"
 at 60 $((88 + 66)) click 1                # city name
 xdotool key ctrl+a && xdotool type --delay 20 "Adelaide"
 at 170 $((88 + 66)) click 1               # hour box: keyboard arrows, 1 -> 9
 xdotool key --delay 20 Up Up Up Up Up Up Up Up
 at 242 $((88 + 61)) click 1               # minute box: upper arrow, 0 -> 30
 at 186 $((88 + 90 + 26)) click 1          # "Auto"
-sleep 0.2
+shown_before=$(program_windows | awk '$6 == "IsViewable"' | wc -l)
+list_open() { [ "$(program_windows | awk '$6 == "IsViewable"' | wc -l)" -gt "$shown_before" ]; }
 at 164 $((88 + 134 + 24)) click 1         # start month list opens
-sleep 0.3
+wait_for 5 list_open || fail "the start month's list did not open"
 xdotool key --delay 30 Down Down Down Down Down Down Down Down Down Return   # Oct
 xdotool key Tab ctrl+a && xdotool type "4"   # start day
 xdotool key Tab Down Down Down             # end month: Apr
@@ -229,18 +217,18 @@ xdotool key Tab ctrl+a && xdotool type "45" # end day, out of range: 31 on leavi
 xdotool key Tab
 window_shot "$artefacts/kelvorane-editor.png" 265 361 0 0
 at 144 $((88 + 220)) click 1              # OK
-sleep 0.4
-main_window_viewable || fail "window hid after OK"
-record=$(od -A n -t x1 -j 120 -N 60 "$work/run/Kelvorane.tab" | tr -d ' \n')
+record() { od -A n -t x1 -j 120 -N 60 "$work/run/Kelvorane.tab" | tr -d ' \n'; }
 expected="084164656c61696465$(printf '0%.0s' $(seq 1 46))09000000""1e000000""02000000""0a000000""04000000""04000000""1f000000"
-[ "$record" = "$expected" ] || fail "record 2 is $record"
+record_saved() { [ "$(record)" = "$expected" ]; }
+wait_for 5 record_saved || fail "record 2 is $(record)"
+main_window_viewable || fail "window hid after OK"
 window_shot "$work/time-cell.png" 49 14 $((16 + 136)) $((row2 - 7))
 [ "$(convert "$work/time-cell.png" -format '%k' info:)" -gt 2 ] || fail "no time shown for the edited city"
 
 step "open it again and press Esc: hidden, file unchanged"
 before=$(md5sum <"$work/run/Kelvorane.tab")
 at 60 "$row2" click --repeat 2 --delay 80 1
-sleep 0.3
+wait_for 5 editor_shown || fail "a double-click on a row did not open the editor again"
 xdotool key Escape
 wait_for 5 main_window_hidden || fail "Esc did not hide the window"
 [ "$(md5sum <"$work/run/Kelvorane.tab")" = "$before" ] || fail "Esc changed the table file"

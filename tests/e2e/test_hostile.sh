@@ -5,12 +5,9 @@
 # the session bus calling the item's menu as no host would.
 # Usage: test_hostile.sh PROGRAM ARTEFACT_DIR
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-program=$(realpath "$1")
-artefacts=$2
-source "$here/xsession.sh"
+source "$(dirname "$0")/xsession.sh"
 
-e2e_begin hostile
+e2e_begin hostile "$@"
 passed=0
 
 start_session "$work"
@@ -48,7 +45,6 @@ show_window() {
     wait_for 5 main_window_viewable || fail "window did not show"
   fi
   wait_for 5 window_at_rest || fail "window did not come to rest in its corner"
-  sleep 0.2
 }
 # Presses Enter in the program's message box (visible, titled "Kelvorane",
 # not the main window).
@@ -66,8 +62,15 @@ answer_box() {
   xdotool windowactivate --sync "$id" 2>/dev/null || true
   xdotool key Return
   wait_for 5 sh -c '! xwininfo -id '"$id"' | grep -q IsViewable' || fail "the box stayed"
+  # The window manager gives the focus to another window once the box has gone.
+  wait_for 5 sh -c '[ "$(xdotool getwindowfocus 2>/dev/null)" != '"$id"' ]' || fail "the focus stayed with the box gone"
 }
-choose_12hr() { at $((204 + 8)) $((116 + 8)) click 1; sleep 0.3; }
+# 12hr checked: its indicator is drawn checked, so the click has been handled.
+choose_12hr() {
+  wait_for 5 radios_settled "$work/radio24.png" || fail "the window never settled"
+  at $((204 + 8)) $((116 + 8)) click 1
+  wait_for 5 radios_differ "$work/radio24.png" || fail "12hr did not get checked"
+}
 
 step "first start makes the table"
 start_program
@@ -79,11 +82,10 @@ before=$(md5sum <"$table")
 start_program strace -o /dev/null -P Kelvorane.tab -P "$table" -e trace=openat -e inject=openat:error=EIO:when=1
 wait_for 10 reported "I/O error 5" || fail "the failed read was not reported"
 answer_box
-sleep 0.3
 show_window
 row2=$((142 + 17 + 16 + 8))
 at 60 "$row2" click --repeat 2 --delay 80 1
-sleep 0.3
+wait_for 5 editor_shown || fail "a double-click on a row did not open the editor"
 at 60 $((88 + 66)) click 1
 xdotool key ctrl+a && xdotool type --delay 20 "Oslo"
 at 144 $((88 + 220)) click 1  # OK
@@ -101,8 +103,7 @@ choose_12hr
 chmod 444 "$settings"
 kill -TERM "$kel_pid"
 wait_for 10 reported "Failed to set data for 'Hour24'" || fail "the failed save at exit was not reported"
-sleep 0.5
-kill -0 "$kel_pid" 2>/dev/null || fail "the program ended without showing the box"
+wait_for 5 box_window || fail "the program ended without showing the box"
 kill -TERM "$kel_pid"
 wait_for 3 program_gone || fail "the second SIGTERM did not end the program"
 status=0
@@ -131,16 +132,20 @@ KEL_TRAY=sni start_session "$work"
 (cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &
 kel_pid=$! launcher=$!
 wait_for 15 item_registered || fail "no item registered with the watcher"
+# What follows talks to the item itself: these are the program's answers, not
+# the host's, which may be away for a moment.
+KEL_SNI_ITEM=$(sni_items | sed -n 1p)
+export KEL_SNI_ITEM
 about_count() { xdotool search --onlyvisible --name '^About\.\.\.$' 2>/dev/null | wc -l; }
 confirm_boxes() { xdotool search --onlyvisible --name '^Confirm$' 2>/dev/null; }
 
 step "one EventGroup of 500 clicks on About... opens one box, and nothing after it"
 sni_item clicks "About..." 500
 wait_for 5 about_open || fail "no about box"
-sleep 1
+sleep 1  # no second box comes meanwhile
 [ "$(about_count)" = 1 ] || fail "$(about_count) about boxes"
 about_box_works "the about box went"
-sleep 1
+sleep 1  # nor one after it
 [ "$(about_count)" = 0 ] || fail "another about box came after the first"
 passed=$((passed + 1))
 
@@ -148,12 +153,12 @@ step "Exit... chosen twice: one Confirm box, and No keeps the program"
 sni_item click "Exit..."
 sni_item click "Exit..."
 wait_for 5 confirm_boxes || fail "no Confirm box"
-sleep 1
+sleep 1  # no second box comes meanwhile
 [ "$(confirm_boxes | wc -l)" = 1 ] || fail "$(confirm_boxes | wc -l) Confirm boxes"
 xdotool windowactivate --sync "$(confirm_boxes | head -1)" 2>/dev/null || true
 xdotool key Escape
 wait_for 5 sh -c '! xdotool search --onlyvisible --name "^Confirm\$"' || fail "the Confirm box stayed"
-sleep 1
+sleep 1  # the program stays, and no second box comes
 kill -0 "$kel_pid" 2>/dev/null || fail "No ended the program"
 [ -z "$(confirm_boxes)" ] || fail "a second Confirm box came"
 passed=$((passed + 1))
@@ -181,6 +186,7 @@ done
 passed=$((passed + 1))
 end_program
 stop_session
+unset KEL_SNI_ITEM
 
 step "trays, watchers and window managers that keep changing take no descriptors away for good"
 start_session "$work"
@@ -198,6 +204,7 @@ descriptors() { ls "/proc/$kel_pid/fd" | wc -l; }
 before=$(descriptors)
 for p in $(pgrep -x trayer); do ours "$p" && kill "$p"; done
 tray= watcher=
+# Ticks of half a second: the pace at which the desktop changes around it.
 for tick in $(seq 0 39); do
   if ((tick % 4 == 0)); then
     [ -n "$tray" ] && kill "$tray"
@@ -208,14 +215,15 @@ for tick in $(seq 0 39); do
     if [ -n "$watcher" ]; then kill "$watcher"; watcher=; else status-notifier-watcher >/dev/null 2>&1 & watcher=$!; fi
   fi
   ((tick % 20 == 10)) && { openbox --replace --sm-disable >/dev/null 2>&1 & }
-  ((tick % 6 == 3)) && { click_icon 1 || true; sleep 0.4; xdotool key Escape; }
+  ((tick % 6 == 3)) && { try_click_icon 1 || true; sleep 0.4; xdotool key Escape; }
   sleep 0.5
 done
 [ -n "$watcher" ] && kill "$watcher"
 wait_for 10 tray_icon || fail "the icon did not come back"
 show_and_hide || fail "the window did not show after the changes"
-sleep 1
-[ "$(descriptors)" -le "$before" ] || fail "descriptors grew from $before to $(descriptors): $(ls -l /proc/$kel_pid/fd)"
+# What the changes opened is closed as their ends reach the program.
+descriptors_back() { [ "$(descriptors)" -le "$before" ]; }
+wait_for 5 descriptors_back || fail "descriptors grew from $before to $(descriptors): $(ls -l /proc/$kel_pid/fd)"
 passed=$((passed + 1))
 end_program
 
@@ -234,7 +242,7 @@ kel_pid=$! launcher=$!
 wait_for 8 tray_icon || fail "the icon did not dock while the watcher said nothing"
 kill "$silent"
 wait_for 5 sh -c '! kill -0 '"$silent"' 2>/dev/null' || fail "the silent watcher did not go"
-sleep 1
+sleep 1  # the icon stays a while after
 tray_icon >/dev/null || fail "the icon went from the tray when the silent watcher went: $(program_windows)"
 show_and_hide || fail "the window did not show"
 passed=$((passed + 1))

@@ -7,11 +7,8 @@
 # one it is on goes.
 # Usage: test_latetray.sh PROGRAM ARTEFACT_DIR
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-program=$(realpath "$1")
-artefacts=$2
-source "$here/xsession.sh"
-e2e_begin latetray
+source "$(dirname "$0")/xsession.sh"
+e2e_begin latetray "$@"
 
 start_program() {
   mkdir -p "$work/run"
@@ -23,7 +20,7 @@ menu_exported() { [ "$(sni_item labels | tr '\n' '|')" = "Kelvorane|Readme.txt|A
 step "a StatusNotifier host that starts 3 s after the program gets the item"
 KEL_TRAY=none start_session "$work"
 start_program
-sleep 3
+sleep 3  # the host comes later: the program runs without one meanwhile
 start_sni_tray "$work"
 wait_for 10 item_registered || fail "no item registered after the host started"
 wait_for 5 menu_exported || fail "the menu is not exported"

@@ -9,12 +9,9 @@
 # install step creates (skipped without it).
 # Usage: test_lock.sh PROGRAM ARTEFACT_DIR
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-program=$(realpath "$1")
-artefacts=$2
-source "$here/xsession.sh"
-as_test_user "lock a screen" "$here/test_lock.sh" "$program" "$artefacts"
-e2e_begin lock
+source "$(dirname "$0")/xsession.sh"
+as_test_user "lock a screen" "$0" "$@"
+e2e_begin lock "$@"
 mkdir -p "$work/run"
 start_session "$work"
 

@@ -5,11 +5,8 @@
 # keys as the user would and waits for what must be said.
 # Usage: test_orca.sh PROGRAM ARTEFACT_DIR
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-program=$(realpath "$1")
-artefacts=$2
-source "$here/xsession.sh"
-e2e_begin orca
+source "$(dirname "$0")/xsession.sh"
+e2e_begin orca "$@"
 
 start_session "$work"
 mkdir -p "$work/run"

@@ -6,11 +6,8 @@
 # also beside Qt's own options, which reach Qt.
 # Usage: test_show.sh PROGRAM ARTEFACT_DIR
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-program=$(realpath "$1")
-artefacts=$2
-source "$here/xsession.sh"
-e2e_begin show
+source "$(dirname "$0")/xsession.sh"
+e2e_begin show "$@"
 mkdir -p "$work/run"
 
 step "--help, --version and a wrong option: printed at once, no display, no file"
@@ -61,7 +58,9 @@ for request in "org.kelvorane.Kelvorane.Show string:x" "org.kelvorane.Kelvorane.
   # shellcheck disable=SC2086
   ! call $request || fail "accepted: $request"
 done
-sleep 0.5
+# Answered in turn: once a later call has its answer, the refused ones have
+# been handled.
+call org.freedesktop.DBus.Introspectable.Introspect || fail "the program no longer answers"
 main_window_hidden || fail "a refused request showed the window"
 kill -0 "$kel_pid" || fail "a refused request ended the program"
 
@@ -94,7 +93,7 @@ printf '* { background: rgb(0, 255, 0); }\n' >"$work/green.qss"
   >"$work/qtoptions.log" 2>&1 &
 kel_pid=$!
 named_window_at_rest() {
-  class_windows '("kelvotest" "Kelvorane")' | awk -v w=$((265 * scale)) -v x="$rest_x" -v y="$rest_y" \
+  class_windows kelvotest Kelvorane | awk -v w=$((265 * scale)) -v x="$rest_x" -v y="$rest_y" \
     '$2 == w && $4 == x && $5 == y && $6 == "IsViewable" {found=1} END {exit !found}'
 }
 wait_for 15 named_window_at_rest || fail "no window named kelvotest at rest: $(program_windows; cat "$work/qtoptions.log")"

@@ -9,13 +9,10 @@
 # long the rises and the dismissals took.
 # Usage: test_slide.sh PROGRAM XMOVES ARTEFACT_DIR
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-program=$(realpath "$1")
-xmoves=$(realpath "$2")
-artefacts=$3
 slides=${SLIDES:-20}
-source "$here/xsession.sh"
-e2e_begin slide
+source "$(dirname "$0")/xsession.sh"
+e2e_begin slide "$1" "$3"
+xmoves=$(realpath "$2")
 
 start_session "$work"
 mkdir -p "$work/run"
@@ -38,7 +35,9 @@ for ((i = 1; i <= slides; i++)); do
     xdotool windowsize "$(main_window | awk '{print $1}')" $((289 * scale)) $((172 * scale))
   fi
 done
-sleep 0.2
+# xmoves has seen the last slide's end.
+all_recorded() { [ "$(grep -c ' unmap$' "$work/moves")" -ge "$slides" ]; }
+wait_for 5 all_recorded || fail "xmoves did not record every slide"
 
 # Checks the recorded moves slide by slide and prints the durations.
 awk -v slides="$slides" -v left="$rest_x" -v rest="$rest_y" -v edge="$edge_y" -v step=$((24 * scale)) '

@@ -5,11 +5,8 @@
 # as on an XEmbed tray, and the item goes when the program ends.
 # Usage: test_statusnotifier.sh PROGRAM ARTEFACT_DIR
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-program=$(realpath "$1")
-artefacts=$2
-source "$here/xsession.sh"
-e2e_begin statusnotifier
+source "$(dirname "$0")/xsession.sh"
+e2e_begin statusnotifier "$@"
 
 KEL_TRAY=${KEL_TRAY:-sni} start_session "$work"
 mkdir -p "$work/run"

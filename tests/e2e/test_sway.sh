@@ -12,12 +12,9 @@
 # other tests run.
 # Usage: test_sway.sh PROGRAM ARTEFACT_DIR
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-program=$(realpath "$1")
-artefacts=$2
-source "$here/xsession.sh"
-as_test_user "run sway" "$here/test_sway.sh" "$program" "$artefacts"
-e2e_begin sway
+source "$(dirname "$0")/xsession.sh"
+as_test_user "run sway" "$0" "$@"
+e2e_begin sway "$@"
 
 mkdir -p "$work/run" "$XDG_CONFIG_HOME/sway" "$XDG_CONFIG_HOME/waybar"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM

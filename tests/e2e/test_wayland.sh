@@ -16,12 +16,9 @@ if [ -z "${KEL_OWN_X_SOCKETS:-}" ] && unshare --net --mount true 2>/dev/null; th
   exec env KEL_OWN_X_SOCKETS=1 unshare --net --mount \
     bash -c 'mount -t tmpfs -o mode=1777 x11-unix /tmp/.X11-unix && exec bash "$0" "$@"' "$0" "$@"
 fi
-here=$(cd "$(dirname "$0")" && pwd)
-program=$(realpath "$1")
-artefacts=$2
-source "$here/xsession.sh"
-in_own_tmp_and_network "" "$here/test_wayland.sh" "$program" "$artefacts"
-e2e_begin wayland
+source "$(dirname "$0")/xsession.sh"
+in_own_tmp_and_network "" "$0" "$@"
+e2e_begin wayland "$@"
 
 mkdir -p "$work/run"
 export XDG_SESSION_TYPE=wayland

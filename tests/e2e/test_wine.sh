@@ -10,11 +10,10 @@
 # started with --show shows the second one's window and ends.
 # Usage: test_wine.sh BUILD_DIR ARTEFACT_DIR
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "$1")
 artefacts=$2
 export KEL_WM=openbox KEL_TRAY=trayer
-source "$here/xsession.sh"
+source "$(dirname "$0")/xsession.sh"
 
 wine_begin wine "$build"
 
@@ -24,7 +23,7 @@ wineserver -p
 wine cmd /c exit >"$work/wineboot.log" 2>&1
 
 # The windows of a Windows program, one per line: id width height x y map-state.
-wine_windows() { class_windows "(\"$1\" \"$1\")"; }
+wine_windows() { class_windows "$1" "$1"; }
 # The shell's icons are windows of Wine's explorer, docked in trayer's panel.
 wine_icon() {
   wine_windows explorer.exe | awk -v top=$((screen_h - 24)) \
@@ -56,7 +55,7 @@ hour24() {
   done
   return 1
 }
-radios() { window_shot "$1" 12 30 206 101; }
+radios() { radio_pixels "$1"; }
 
 step "started without DISPLAY: the icon docks, the table is made"
 [ -z "$(hour24)" ] || fail "the registry already holds a choice"
@@ -69,7 +68,7 @@ wait_for 10 table_made || fail "table file missing or not 1,980 bytes"
 step "left click: the window comes to rest at $rest_x,$rest_y"
 click_wine_icon 1
 wait_for 10 at_rest || fail "window not at rest at $rest_x $rest_y: $(wine_main_window)"
-sleep 0.3  # let it paint
+wait_for 10 radios_settled "$work/painted.png" || fail "the window never settled"
 window_shot "$artefacts/wine-window.png" 265 361 0 0
 
 step "12hr, then Exit... from the icon's menu"
@@ -121,7 +120,7 @@ wait "$shower" || fail "--show exit status $?"
 [ "$(wine_icon | wc -l)" = 1 ] || fail "not one icon in the tray: $(wine_icon)"
 click_wine_icon 1
 wait_for 10 at_rest || fail "window not at rest at $rest_x $rest_y: $(wine_main_window)"
-sleep 0.3  # let it paint
+wait_for 10 radios_settled "$work/painted.png" || fail "the window never settled"
 radios "$work/radio-start.png"
 [ "$(compare -metric AE "$work/radio24.png" "$work/radio-start.png" null: 2>&1)" != 0 ] || fail "24hr checked at start, not the 12hr kept"
 at $((204 + 8)) $((100 + 8)) click 1

@@ -35,6 +35,8 @@ edge_y=$((primary_y + primary_h))
 # that an X server that takes the first free display (XWayland under mutter
 # or sway, which do not retry when another server binds it first) never
 # meets the other tests' servers. Returns at once where not root, or inside.
+# Inside, TMPDIR is that /tmp: a per-user TMPDIR outside (under /tmp, and
+# closed to USER) is not there, and nothing written in it outlives the test.
 in_own_tmp_and_network() {
   { [ "$(id -u)" = 0 ] && [ -z "${KEL_OWN_TMP:-}" ]; } || return 0
   local as=()
@@ -47,7 +49,7 @@ in_own_tmp_and_network() {
     path=$(realpath -m -- "$path")
     case "$path" in /tmp/?*) keep+=("/tmp/$(cut -d/ -f3 <<<"$path")") ;; esac
   done
-  exec env KEL_OWN_TMP=1 KEL_KEEP_TMP="${keep[*]}" unshare --net --mount --propagation private \
+  exec env KEL_OWN_TMP=1 TMPDIR=/tmp KEL_KEEP_TMP="${keep[*]}" unshare --net --mount --propagation private \
     bash -c 'mount --bind /tmp /mnt && mount -t tmpfs -o mode=1777 tmpfs /tmp && mkdir -m 1777 /tmp/.X11-unix &&
       for p in $KEL_KEEP_TMP; do mkdir -p "$p" && mount --bind "/mnt${p#/tmp}" "$p" || exit 1; done && exec "$@"' bash "${as[@]}" bash "$@"
 }
@@ -68,8 +70,9 @@ as_test_user() {
 }
 
 # What every script that starts processes begins with: a scratch directory
-# $work that also holds the session's HOME and XDG folders, so that nothing
-# started writes into the user's home. Everything started from here on
+# $work that also holds the session's HOME, TMPDIR and XDG folders, so that
+# nothing started writes into the user's home or the shared temporary
+# folder. Everything started from here on
 # carries the session's mark (KEL_SESSION) in its environment, daemons and
 # what a bus starts included: session_end ends all of it, and a watchdog
 # outside the script does the same when the script ends without it (killed,
@@ -80,8 +83,8 @@ session_begin() {
   work=$(cd "$work" && pwd -P) || return 1
   export KEL_SESSION=$work HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
     XDG_DATA_HOME="$work/home/.local/share" XDG_STATE_HOME="$work/home/.local/state" \
-    XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/xdg-runtime"
-  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME"
+    XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/xdg-runtime" TMPDIR="$work/tmp"
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME" "$TMPDIR"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   env -u KEL_SESSION setsid -f /usr/bin/python3 "$xsession_dir/session_watchdog.py" $$ \
     "$xsession_dir/xsession.sh" "$work" </dev/null >/dev/null 2>&1
@@ -101,21 +104,28 @@ session_processes() {
 }
 # end_session_processes MARK: SIGTERM, and SIGKILL for what still runs 5 s later.
 end_session_processes() {
-  local pids deadline=$((SECONDS + 5))
+  local pids deadline=$(($(now_us) + 5000000))
   pids=$(session_processes "$1")
   [ -z "$pids" ] && return 0
   kill $pids 2>/dev/null || true
-  while [ -n "$(session_processes "$1")" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.05; done
+  while [ -n "$(session_processes "$1")" ] && [ "$(now_us)" -lt "$deadline" ]; do sleep 0.05; done
   pids=$(session_processes "$1")
   [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
 }
 
-# What every end-to-end script starts with: the session's beginning, the
-# program's pid in kel_pid (and a launcher in front of it, if any, in
-# launcher), both ended on exit with the session; fail() keeps a screenshot
-# NAME-failure.png in $artefacts and shows the program's log.
+# e2e_begin NAME PROGRAM ARTEFACT_DIR: what every end-to-end script starts
+# with, after `set -euo pipefail` and sourcing this file: $program and
+# $artefacts (made) as absolute paths, $here this folder, the session's
+# beginning, the program's pid in kel_pid (and a launcher in front of it, if
+# any, in launcher), both ended on exit with the session; fail() keeps a
+# screenshot NAME-failure.png in $artefacts and shows the program's log.
 e2e_begin() {
-  e2e_name=$1
+  e2e_name=$1 here=$xsession_dir
+  if [ $# -ge 3 ]; then
+    program=$(realpath "$2")
+    mkdir -p "$3"
+    artefacts=$(realpath "$3")
+  fi
   session_begin
   kel_pid= launcher=
   trap e2e_end EXIT
@@ -135,18 +145,24 @@ fail() {
 }
 step() { echo "== $*"; }
 
-# Ends what the session started: SIGTERM, and SIGKILL for what is still
-# running 5 s later (a window manager may ignore the first).
-stop_session() {
-  local pid deadline=$((SECONDS + 5))
-  for pid in "${session_pids[@]}"; do
+# stop_pids PID...: SIGTERM to those of them that are ours, and SIGKILL for
+# what still runs 5 s later (a window manager may ignore the first, a panel
+# caught while it comes up may not get to act on it); each is reaped, so
+# that the wait never hangs on one that would not end.
+stop_pids() {
+  local pid deadline=$(($(now_us) + 5000000))
+  for pid in "$@"; do
     if ours "$pid"; then kill "$pid" 2>/dev/null || true; fi
   done
-  for pid in "${session_pids[@]}"; do
-    while ours "$pid" && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.05; done
+  for pid in "$@"; do
+    while ours "$pid" && [ "$(now_us)" -lt "$deadline" ]; do sleep 0.05; done
     if ours "$pid"; then kill -KILL "$pid" 2>/dev/null || true; fi
     wait "$pid" 2>/dev/null || true
   done
+}
+# Ends what the session started.
+stop_session() {
+  stop_pids "${session_pids[@]}"
   session_pids=()
 }
 
@@ -159,12 +175,16 @@ ours() {
   [ -n "$1" ] && running_pid "$1" && grep -qzxF "KEL_SESSION=$KEL_SESSION" "/proc/$1/environ" 2>/dev/null
 }
 
-# wait_for SECONDS COMMAND...: polls until the command succeeds.
+# Microseconds since the epoch.
+now_us() { echo "${EPOCHREALTIME//[.,]/}"; }
+# wait_for SECONDS COMMAND...: polls until the command succeeds, for SECONDS
+# (whole) at most; the budget is counted from now, not from the last tick of
+# the shell's whole-second clock.
 wait_for() {
-  local deadline=$((SECONDS + $1))
+  local deadline=$(($(now_us) + $1 * 1000000))
   shift
   until "$@" >/dev/null 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
+    [ "$(now_us)" -lt "$deadline" ] || return 1
     sleep 0.05
   done
 }
@@ -317,8 +337,7 @@ start_retried() {
       return 0
     fi
     echo "$name did not come up (try $attempt)"
-    if ours "$started_pid"; then kill "$started_pid" 2>/dev/null || true; fi
-    wait "$started_pid" 2>/dev/null || true
+    stop_pids "$started_pid"
   done
   return 1
 }
@@ -335,12 +354,7 @@ start_trayer() {
     { echo "trayer's panel: $(trayer_panel_state)"; return 1; }
 }
 
-trayer_panel_state() {
-  local id
-  id=$(xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {print $1; exit}')
-  [ -n "$id" ] && xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-    /Map State/ {m=$NF} END {print x, y, m}'
-}
+trayer_panel_state() { class_windows panel trayer | awk 'NR == 1 {print $4, $5, $6}'; }
 
 trayer_in_place() {
   [ "$(trayer_panel_state)" = "$((screen_w - 120)) $((screen_h - 24)) IsViewable" ]
@@ -430,7 +444,10 @@ start_plasma() {
 # Where the StatusNotifier host of the session draws the item's icon: the
 # end of gtk-sni-tray's bar, the start of xfce4-panel's and lxqt-panel's;
 # in Plasma's tray, among its own items and left of a clock of changing
-# width, where the blue of the clock face is.
+# width, where the blue of the clock face is. Plasma's task manager left of
+# the tray may show blue launchers too (a file manager's folder): the icon is
+# the rightmost patch of blue (20 pixels or more, in columns with gaps of at
+# most 3 pixels).
 sni_icon_place() {
   case "${KEL_TRAY:-sni}" in
     sni) echo $((screen_w - 12)) $((screen_h - 12)) ;;
@@ -438,8 +455,16 @@ sni_icon_place() {
     lxqt-panel) echo 14 $((screen_h - 18)) ;;
     plasma)
       xwd -root -silent | convert xwd:- -crop "${screen_w}x44+0+$((screen_h - 44))" +repage txt:- |
-        awk -F'[:(), ]+' -v top=$((screen_h - 44)) 'NR > 1 && $5 > 120 && $3 < 90 && $5 > $4 + 40 {n++; x += $1; y += $2}
-          END {if (n < 20) exit 1; printf "%d %d\n", x / n, y / n + top}' ;;
+        awk -F'[:(), ]+' -v top=$((screen_h - 44)) -v w="$screen_w" '
+          NR > 1 && $5 > 120 && $3 < 90 && $5 > $4 + 40 {n[$1]++; y[$1] += $2}
+          END {
+            for (x = w - 1; x >= 0; x--) {
+              if (x in n) { gap = 0; count += n[x]; sx += x * n[x]; sy += y[x] }
+              else if (count && ++gap > 3) { if (count >= 20) break; count = sx = sy = gap = 0 }
+            }
+            if (count < 20) exit 1
+            printf "%d %d\n", sx / count, sy / count + top
+          }' ;;
   esac
 }
 # The host has drawn it: a plain panel has few colours, the icon many.
@@ -450,11 +475,7 @@ sni_icon_drawn() {
 }
 
 # The viewable top-level windows, one id per line.
-viewable_windows() {
-  xwininfo -root -children | awk '/^ +0x/ {print $1}' | while read -r id; do
-    xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && echo "$id"
-  done | sort
-}
+viewable_windows() { x_windows --top | awk '$6 == "IsViewable" {print $1}' | sort; }
 
 # The program in $work/run (pid in kel_pid), once its item, titled Kelvorane,
 # is registered with the watcher.
@@ -481,27 +502,15 @@ sni_items() {
     awk -F'"' '/string "/ {print $2}'
 }
 
-# The windows whose line in the window tree holds TEXT (their class, as
-# '("name" "Class")'), one per line: id width height x y map-state. xwininfo
-# gives up the walk through the tree when a window goes while it walks (1 in
-# 10 walks while other programs' windows come and go), leaving the rest of the
-# tree out: the walk is taken again until it gets to the end. A window gone
-# by the time it is looked at is left out.
-class_windows() {
-  local id tree try
-  for try in $(seq 20); do
-    tree=$(xwininfo -root -tree 2>/dev/null) && break
-  done
-  for id in $(awk -v text="$1" 'index($0, text) {print $1}' <<<"$tree"); do
-    xwininfo -id "$id" 2>/dev/null | awk -v id="$id" '
-      /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-      /Width:/ {w=$NF} /Height:/ {h=$NF} /Map State/ {m=$NF}
-      END {if (m != "") print id, w, h, x, y, m}'
-  done
-}
+# x_windows ARGS: the windows, as xwindows.py lists them (see there): a
+# window that goes while they are looked at is left out, the others stay.
+x_windows() { /usr/bin/python3 "$xsession_dir/xwindows.py" "$@"; }
+# class_windows INSTANCE CLASS: the windows of that WM_CLASS, one per line:
+# id width height x y map-state.
+class_windows() { x_windows "$1" "$2"; }
 
 # The program's windows, one per line: id width height x y map-state.
-program_windows() { class_windows '("kelvorane" "Kelvorane")'; }
+program_windows() { class_windows kelvorane Kelvorane; }
 
 # The icon embedded in the tray: "id x y w h" of a small viewable window.
 tray_icon() {
@@ -523,6 +532,24 @@ at() { xdotool mousemove $((rest_x + $1 * scale)) $((rest_y + $2 * scale)) "${@:
 # window_shot FILE W H X Y: a picture of part of the window at rest, in its own pixels.
 window_shot() { xwd -root -silent | convert xwd:- -crop $(($2 * scale))x$(($3 * scale))+$((rest_x + $4 * scale))+$((rest_y + $5 * scale)) +repage "$1"; }
 main_window_hidden() { ! main_window_viewable; }
+# window_pixel X Y: the colour of one pixel of the window at rest, in its own
+# pixels, as "red green blue" from 0 to 255.
+window_pixel() {
+  xwd -root -silent | convert xwd:- -crop 1x1+$((rest_x + $1 * scale))+$((rest_y + $2 * scale)) +repage \
+    -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:
+}
+# The editor panel is up, painted: its title bar's blue lies where the
+# window's grey background is without it.
+editor_shown() { window_pixel 240 100 | awk '{exit !($3 > 150 && $1 < 100)}'; }
+# The two radio indicators, as pixels.
+radio_pixels() { window_shot "$1" 12 30 206 101; }
+same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+# The radio indicators look like the reference (or, with "differ", unlike it);
+# polled, since the window may still be painting.
+radios_match() { radio_pixels "$work/radio-now.png" && same_pixels "$1" "$work/radio-now.png"; }
+radios_differ() { radio_pixels "$work/radio-now.png" && ! same_pixels "$1" "$work/radio-now.png"; }
+# A reference taken once painting has settled: two grabs in a row agree.
+radios_settled() { radio_pixels "$work/radio-before.png" && sleep 0.1 && radio_pixels "$1" && same_pixels "$work/radio-before.png" "$1"; }
 
 # SIGTERM ends the program within 10 s, with exit status 0.
 end_program() {
@@ -581,13 +608,15 @@ window_states_right() {
   done
 }
 
-click_icon() {
+# try_click_icon BUTTON: clicks the icon in the tray, or fails when there is
+# none for 5 s (the tray may be laying its icons out again, one came or went).
+try_click_icon() {
   local id x y w h
-  # The tray may be laying its icons out again (one came or went) for a moment.
-  wait_for 5 tray_icon || fail "no icon in the tray to click: $(program_windows)"
-  read -r id x y w h < <(tray_icon) || fail "no icon in the tray to click: $(program_windows)"
+  wait_for 5 tray_icon || return 1
+  read -r id x y w h < <(tray_icon | sed -n 1p) || return 1
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "$1"
 }
+click_icon() { try_click_icon "$1" || fail "no icon in the tray to click: $(program_windows)"; }
 
 # wine_begin NAME BUILD_DIR: e2e_begin for a Windows build: a Wine of its own
 # (a prefix in the work folder, its server ended with the session) and the
