@@ -77,10 +77,12 @@ icon_windows=$(program_windows | awk '$6 == "IsViewable" {print $1}' | sort) || 
 tip_window() { program_windows | awk '$6 == "IsViewable" {print $1}' | sort | comm -13 <(echo "$icon_windows") - | grep .; }
 xdotool mousemove $((icon_x + icon_w / 2)) $((icon_y + icon_h / 2))
 wait_for 5 tip_window || fail "no tip while the pointer rests on the icon"
-xprop -id "$(tip_window | head -1)" _NET_WM_WINDOW_TYPE | grep -q TOOLTIP || fail "what came is not a tip: $(xprop -id "$(tip_window | head -1)")"
+tip=$(tip_window | head -1) || fail "the tip went at once"
+xprop -id "$tip" _NET_WM_WINDOW_TYPE | grep -q TOOLTIP || fail "what came is not a tip: $(xprop -id "$tip")"
 # Drawn from the moment it shows: not one colour (a tip mapped before it was
 # painted stayed black).
-read -r _ tip_w tip_h tip_x tip_y _ < <(program_windows | grep "^$(tip_window | head -1) ")
+tip_geometry=$(program_windows | grep "^$tip ") || fail "the tip went before it could be read"
+read -r _ tip_w tip_h tip_x tip_y _ <<<"$tip_geometry"
 tip_colours=$(xwd -root -silent | convert xwd:- -crop "${tip_w}x${tip_h}+$tip_x+$tip_y" +repage -format '%k' info:)
 [ "$tip_colours" -gt 1 ] || fail "the tip is not drawn: $tip_colours colour(s), ${tip_w}x$tip_h at $tip_x,$tip_y"
 xdotool mousemove $((screen_w / 2)) $((screen_h / 2))
