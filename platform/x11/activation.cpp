@@ -1,7 +1,8 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QWidget>
-#include <string_view>
+#include <string>
 
 #include "x11.h"
 
@@ -42,20 +43,64 @@ class GrabbedFocusFilter final : public QAbstractNativeEventFilter {
 
 }  // namespace
 
-bool FocusOnlyForManagedWindows() {
+namespace {
+
+// The name the window manager gives itself on its check window; empty when
+// there is none.
+std::string WindowManagerName() {
   xcb_ewmh_connection_t* ewmh = QtEwmh();
-  if (!ewmh) return false;
+  if (!ewmh) return {};
   xcb_window_t wm = XCB_NONE;
   if (!xcb_ewmh_get_supporting_wm_check_reply(ewmh, xcb_ewmh_get_supporting_wm_check(ewmh, ewmh->screens[QtScreen()]->root), &wm,
                                               nullptr)) {
-    return false;
+    return {};
   }
   xcb_ewmh_get_utf8_strings_reply_t name{};
-  if (!xcb_ewmh_get_wm_name_reply(ewmh, xcb_ewmh_get_wm_name(ewmh, wm), &name, nullptr)) return false;
-  const bool wlroots = std::string_view(name.strings, name.strings_len) == "wlroots wm";
+  if (!xcb_ewmh_get_wm_name_reply(ewmh, xcb_ewmh_get_wm_name(ewmh, wm), &name, nullptr)) return {};
+  std::string out(name.strings, name.strings_len);
   xcb_ewmh_get_utf8_strings_reply_wipe(&name);
-  return wlroots;
+  return out;
 }
+
+// Mutter (GNOME Shell's window manager, also on its own) follows the focus of
+// an override-redirect window only by the focus changes it hears, and only
+// those that come after its own last focus request. After a click in the
+// shell (its menu, its top bar) it asks for the focus with the click's time
+// a moment later; when the program took the focus in between, the X server
+// refuses that request, but Mutter takes it as done: the window keeps the X
+// focus, Mutter has none on record and never gives the window the keys (on
+// Wayland the compositor hands them out). The same happens for a window
+// already holding the X focus, whose taking it again changes nothing Mutter
+// could hear.
+bool FocusHeardOnlyAsItChanges() {
+  const std::string name = WindowManagerName();
+  return name == "GNOME Shell" || name == "Mutter";
+}
+
+xcb_window_t XFocus(xcb_connection_t* c) {
+  auto reply = Own(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  return reply ? reply->focus : xcb_window_t{XCB_NONE};
+}
+
+// The focus given again by way of none, so that the window manager hears it
+// come to the window, once the program is back in its event loop: after the
+// slide, long after the window manager's own request for the click. Nothing
+// when the focus has gone elsewhere meanwhile.
+void TellFocusAgainLater(QWidget* window) {
+  QMetaObject::invokeMethod(window, [window = QPointer<QWidget>(window)] {
+    xcb_connection_t* c = QtConnection();
+    if (!c || !window || !window->isVisible()) return;
+    const auto w = static_cast<xcb_window_t>(window->winId());
+    if (XFocus(c) != w) return;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
+    xcb_flush(c);
+  }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+bool FocusOnlyForManagedWindows() { return WindowManagerName() == "wlroots wm"; }
 
 void AskToActivate(unsigned long window) {
   xcb_ewmh_connection_t* ewmh = QtEwmh();
@@ -81,6 +126,7 @@ void TakeFocus(QWidget* window) {
                       xcb_grab_keyboard(ewmh->connection, 1, w, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC).sequence);
   } else {
     xcb_set_input_focus(ewmh->connection, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
+    if (FocusHeardOnlyAsItChanges()) TellFocusAgainLater(window);
   }
   xcb_flush(ewmh->connection);
 }
