@@ -72,11 +72,6 @@ std::string WindowManagerName() {
 // Wayland the compositor hands them out). The same happens for a window
 // already holding the X focus, whose taking it again changes nothing Mutter
 // could hear.
-bool FocusHeardOnlyAsItChanges() {
-  const std::string name = WindowManagerName();
-  return name == "GNOME Shell" || name == "Mutter";
-}
-
 xcb_window_t XFocus(xcb_connection_t* c) {
   auto reply = Own(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   return reply ? reply->focus : xcb_window_t{XCB_NONE};
@@ -102,6 +97,11 @@ void TellFocusAgainLater(QWidget* window) {
 
 bool FocusOnlyForManagedWindows() { return WindowManagerName() == "wlroots wm"; }
 
+bool WindowManagerIsMutter() {
+  const std::string name = WindowManagerName();
+  return name == "GNOME Shell" || name == "Mutter";
+}
+
 void AskToActivate(unsigned long window) {
   xcb_ewmh_connection_t* ewmh = QtEwmh();
   if (!ewmh || window == 0) return;
@@ -126,7 +126,7 @@ void TakeFocus(QWidget* window) {
                       xcb_grab_keyboard(ewmh->connection, 1, w, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC).sequence);
   } else {
     xcb_set_input_focus(ewmh->connection, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
-    if (FocusHeardOnlyAsItChanges()) TellFocusAgainLater(window);
+    if (WindowManagerIsMutter()) TellFocusAgainLater(window);
   }
   xcb_flush(ewmh->connection);
 }

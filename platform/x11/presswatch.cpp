@@ -1,7 +1,10 @@
 #include <xcb/xinput.h>
 
+#include <QApplication>
+#include <QEvent>
 #include <QSocketNotifier>
 #include <algorithm>
+#include <string_view>
 
 #include "x11.h"
 
@@ -22,6 +25,7 @@ class PressWatch final : public QObject {
         pressed_(std::move(pressed)),
         notifier_(xcb_get_file_descriptor(c_), QSocketNotifier::Read) {
     wmState_ = display_->Atom("WM_STATE");
+    if (ShellOutsideTheXServer()) CatchPressesOutside();
     struct {
       xcb_input_event_mask_t head;
       std::uint32_t mask;
@@ -32,6 +36,67 @@ class PressWatch final : public QObject {
   }
 
  private:
+  // GNOME Shell on Wayland: the bare desktop, the top bar and the shell's
+  // other parts are the compositor's own, and XWayland hears of no press on
+  // them (on X11 the shell's stage is an X window, pressed on as any other).
+  bool ShellOutsideTheXServer() {
+    if (!WindowManagerIsMutter()) return false;
+    // XWayland names its input devices after itself.
+    auto devices = Own(xcb_input_xi_query_device_reply(c_, xcb_input_xi_query_device(c_, XCB_INPUT_DEVICE_ALL), nullptr));
+    if (!devices) return false;
+    for (auto it = xcb_input_xi_query_device_infos_iterator(devices.get()); it.rem; xcb_input_xi_device_info_next(&it)) {
+      const auto length = static_cast<std::size_t>(xcb_input_xi_device_info_name_length(it.data));
+      const std::string_view name(xcb_input_xi_device_info_name(it.data), length);
+      if (name.starts_with("xwayland-")) return true;
+    }
+    return false;
+  }
+
+  // A transparent window over the whole screen, below the program's own
+  // (which were mapped before it) and, as an override-redirect window under
+  // Mutter, above the shell's top bar: a press anywhere outside the program's
+  // windows lands on it, and is taken for one on the bare desktop. It keeps
+  // the press from the window beneath, as a click outside the shell's own
+  // menus does.
+  void CatchPressesOutside() {
+    const xcb_screen_t* screen = display_->Ewmh().screens[display_->Screen()];
+    xcb_visualid_t visual = XCB_NONE;
+    for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem && visual == XCB_NONE; xcb_depth_next(&depths)) {
+      if (depths.data->depth != 32 || xcb_depth_visuals_length(depths.data) == 0) continue;
+      visual = xcb_depth_visuals(depths.data)->visual_id;
+    }
+    if (visual == XCB_NONE) return;
+    const xcb_colormap_t colours = xcb_generate_id(c_);
+    xcb_create_colormap(c_, XCB_COLORMAP_ALLOC_NONE, colours, screen->root, visual);
+    catcher_ = xcb_generate_id(c_);
+    const std::uint32_t values[] = {0, 0, 1, colours};  // transparent, no border, override-redirect
+    xcb_create_window(c_, 32, catcher_, screen->root, 0, 0, screen->width_in_pixels, screen->height_in_pixels, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_COLORMAP, values);
+    xcb_free_colormap(c_, colours);
+    ShowCatcher(true);
+    // A box of the program's, which the window manager manages, would lie
+    // beneath it: it is out of the way while one is open.
+    qApp->installEventFilter(this);
+  }
+
+  void ShowCatcher(bool shown) {
+    if (shown) {
+      const std::uint32_t below = XCB_STACK_MODE_BELOW;
+      xcb_configure_window(c_, catcher_, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+      xcb_map_window(c_, catcher_);
+    } else {
+      xcb_unmap_window(c_, catcher_);
+    }
+    xcb_flush(c_);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowBlocked) ShowCatcher(false);
+    if (event->type() == QEvent::WindowUnblocked && !QApplication::activeModalWidget()) ShowCatcher(true);
+    return QObject::eventFilter(watched, event);
+  }
+
   void Drain() {
     std::optional<xcb_window_t> elsewhere;
     while (auto e = Own(xcb_poll_for_event(c_))) {
@@ -83,7 +148,7 @@ class PressWatch final : public QObject {
     auto pointer = Own(xcb_query_pointer_reply(c_, xcb_query_pointer(c_, display_->Root()), nullptr));
     if (!pointer) return std::nullopt;
     const xcb_window_t top = pointer->child;
-    if (top == XCB_NONE) return XCB_NONE;
+    if (top == XCB_NONE || top == catcher_) return XCB_NONE;
     if (Ours(top)) return std::nullopt;
     const xcb_window_t client = ClientOf(top);
     if (client != XCB_NONE && Ours(client)) return std::nullopt;
@@ -99,6 +164,7 @@ class PressWatch final : public QObject {
   std::function<void(unsigned long)> pressed_;
   QSocketNotifier notifier_;
   xcb_atom_t wmState_ = XCB_NONE;
+  xcb_window_t catcher_ = XCB_NONE;  // goes with the connection
 };
 
 }  // namespace

@@ -79,6 +79,11 @@ std::optional<QMargins> RequestedFrameExtents(xcb_window_t window);
 // one is a utility window, a menu or the like.
 bool FocusOnlyForManagedWindows();
 
+// The window manager is Mutter (GNOME Shell's, or on its own). It follows the
+// focus of an override-redirect window only by the focus changes it hears
+// after its own last focus request (see TakeFocus).
+bool WindowManagerIsMutter();
+
 // The window system's part for the windows on X11.
 void KeepOffTaskbar(QWidget* window);
 void CentreOnScreen(QWidget* window);
