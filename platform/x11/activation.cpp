@@ -41,10 +41,6 @@ class GrabbedFocusFilter final : public QAbstractNativeEventFilter {
   }
 };
 
-}  // namespace
-
-namespace {
-
 // The name the window manager gives itself on its check window; empty when
 // there is none.
 std::string WindowManagerName() {
@@ -62,6 +58,11 @@ std::string WindowManagerName() {
   return out;
 }
 
+xcb_window_t XFocus(xcb_connection_t* c) {
+  auto reply = Own(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  return reply ? reply->focus : xcb_window_t{XCB_NONE};
+}
+
 // Mutter (GNOME Shell's window manager, also on its own) follows the focus of
 // an override-redirect window only by the focus changes it hears, and only
 // those that come after its own last focus request. After a click in the
@@ -72,15 +73,11 @@ std::string WindowManagerName() {
 // Wayland the compositor hands them out). The same happens for a window
 // already holding the X focus, whose taking it again changes nothing Mutter
 // could hear.
-xcb_window_t XFocus(xcb_connection_t* c) {
-  auto reply = Own(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-  return reply ? reply->focus : xcb_window_t{XCB_NONE};
-}
-
-// The focus given again by way of none, so that the window manager hears it
-// come to the window, once the program is back in its event loop: after the
-// slide, long after the window manager's own request for the click. Nothing
-// when the focus has gone elsewhere meanwhile.
+//
+// So under Mutter the focus is given again by way of none, so that it hears
+// the focus come to the window, once the program is back in its event loop:
+// after the slide, long after Mutter's own request for the click. Nothing when
+// the focus has gone elsewhere meanwhile.
 void TellFocusAgainLater(QWidget* window) {
   QMetaObject::invokeMethod(window, [window = QPointer<QWidget>(window)] {
     xcb_connection_t* c = QtConnection();

@@ -57,7 +57,8 @@ class PressWatch final : public QObject {
   // Mutter, above the shell's top bar: a press anywhere outside the program's
   // windows lands on it, and is taken for one on the bare desktop. It keeps
   // the press from the window beneath, as a click outside the shell's own
-  // menus does.
+  // menus does; another program's X window pressed on is told to the
+  // receiver, which has it activated.
   void CatchPressesOutside() {
     const xcb_screen_t* screen = display_->Ewmh().screens[display_->Screen()];
     xcb_visualid_t visual = XCB_NONE;
@@ -142,13 +143,37 @@ class PressWatch final : public QObject {
     return dock;
   }
 
+  // The application window at a place on the screen beneath the catcher,
+  // found by its frame (Mutter stacks override-redirect windows above all it
+  // manages, whatever the X stacking says); none for the bare desktop,
+  // nothing for a panel.
+  std::optional<xcb_window_t> BeneathCatcher(int x, int y) {
+    auto tree = Own(xcb_query_tree_reply(c_, xcb_query_tree(c_, display_->Root()), nullptr));
+    if (!tree) return XCB_NONE;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {  // from the top down
+      const xcb_window_t w = children[i];
+      if (w == catcher_ || Ours(w)) continue;
+      auto a = Own(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr));
+      if (!a || a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT) continue;
+      auto g = Own(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr));
+      if (!g || x < g->x || y < g->y || x >= g->x + g->width || y >= g->y + g->height) continue;
+      const xcb_window_t client = ClientOf(w);
+      if (client == XCB_NONE || Ours(client)) continue;
+      if (IsDock(client)) return std::nullopt;
+      return client;
+    }
+    return XCB_NONE;
+  }
+
   // The application window under the pointer (none for the bare desktop or
   // an unmanaged window) when it is another program's and not a panel.
   std::optional<xcb_window_t> PressedOn() {
     auto pointer = Own(xcb_query_pointer_reply(c_, xcb_query_pointer(c_, display_->Root()), nullptr));
     if (!pointer) return std::nullopt;
     const xcb_window_t top = pointer->child;
-    if (top == XCB_NONE || top == catcher_) return XCB_NONE;
+    if (top == XCB_NONE) return XCB_NONE;
+    if (top == catcher_) return BeneathCatcher(pointer->root_x, pointer->root_y);
     if (Ours(top)) return std::nullopt;
     const xcb_window_t client = ClientOf(top);
     if (client != XCB_NONE && Ours(client)) return std::nullopt;
