@@ -147,23 +147,29 @@ class PressWatch final : public QObject {
   // found by its frame (Mutter stacks override-redirect windows above all it
   // manages, whatever the X stacking says); none for the bare desktop,
   // nothing for a panel.
-  std::optional<xcb_window_t> BeneathCatcher(int x, int y) {
+  std::optional<xcb_window_t> BeneathCatcher(QPoint at) {
     auto tree = Own(xcb_query_tree_reply(c_, xcb_query_tree(c_, display_->Root()), nullptr));
     if (!tree) return XCB_NONE;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {  // from the top down
+    std::vector<TopLevel> topDown;
+    for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
       const xcb_window_t w = children[i];
-      if (w == catcher_ || Ours(w)) continue;
+      if (w == catcher_) continue;
+      TopLevel t;
+      t.ours = Ours(w);
       auto a = Own(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr));
-      if (!a || a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT) continue;
       auto g = Own(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr));
-      if (!g || x < g->x || y < g->y || x >= g->x + g->width || y >= g->y + g->height) continue;
-      const xcb_window_t client = ClientOf(w);
-      if (client == XCB_NONE || Ours(client)) continue;
-      if (IsDock(client)) return std::nullopt;
-      return client;
+      t.shown = a && g && a->map_state == XCB_MAP_STATE_VIEWABLE && a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+      if (t.shown) t.frame = QRect(g->x, g->y, g->width, g->height);
+      // Only where it matters: the windows that lie at the place.
+      if (t.shown && !t.ours && t.frame.contains(at)) {
+        t.client = ClientOf(w);
+        t.ours = t.client != XCB_NONE && Ours(t.client);
+        t.dock = t.client != XCB_NONE && IsDock(t.client);
+      }
+      topDown.push_back(t);
     }
-    return XCB_NONE;
+    return PressedAmong(topDown, at);
   }
 
   // The application window under the pointer (none for the bare desktop or
@@ -173,7 +179,7 @@ class PressWatch final : public QObject {
     if (!pointer) return std::nullopt;
     const xcb_window_t top = pointer->child;
     if (top == XCB_NONE) return XCB_NONE;
-    if (top == catcher_) return BeneathCatcher(pointer->root_x, pointer->root_y);
+    if (top == catcher_) return BeneathCatcher(QPoint(pointer->root_x, pointer->root_y));
     if (Ours(top)) return std::nullopt;
     const xcb_window_t client = ClientOf(top);
     if (client != XCB_NONE && Ours(client)) return std::nullopt;
@@ -193,6 +199,16 @@ class PressWatch final : public QObject {
 };
 
 }  // namespace
+
+std::optional<xcb_window_t> PressedAmong(const std::vector<TopLevel>& topDown, QPoint at) {
+  for (const TopLevel& t : topDown) {
+    // Mutter's own windows over the screen have no client: what lies beneath counts.
+    if (!t.shown || t.ours || !t.frame.contains(at) || t.client == XCB_NONE) continue;
+    if (t.dock) return std::nullopt;
+    return t.client;
+  }
+  return XCB_NONE;
+}
 
 std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long)> pressed) {
   xcb_ewmh_connection_t* qt = QtEwmh();
