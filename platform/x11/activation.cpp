@@ -66,28 +66,67 @@ xcb_window_t XFocus(xcb_connection_t* c) {
 // Mutter (GNOME Shell's window manager, also on its own) follows the focus of
 // an override-redirect window only by the focus changes it hears, and only
 // those that come after its own last focus request. After a click in the
-// shell (its menu, its top bar) it asks for the focus with the click's time
-// a moment later; when the program took the focus in between, the X server
-// refuses that request, but Mutter takes it as done: the window keeps the X
+// shell (its menu, its top bar) it asks for the focus with the click's time;
+// when the program took the focus before that request reached the X server,
+// the server refuses it, but Mutter takes it as done: the window keeps the X
 // focus, Mutter has none on record and never gives the window the keys (on
 // Wayland the compositor hands them out). The same happens for a window
 // already holding the X focus, whose taking it again changes nothing Mutter
 // could hear.
 //
-// So under Mutter the focus is given again by way of none, so that it hears
-// the focus come to the window, once the program is back in its event loop:
-// after the slide, long after Mutter's own request for the click. Nothing when
-// the focus has gone elsewhere meanwhile.
-void TellFocusAgainLater(QWidget* window) {
-  QMetaObject::invokeMethod(window, [window = QPointer<QWidget>(window)] {
-    xcb_connection_t* c = QtConnection();
-    if (!c || !window || !window->isVisible()) return;
-    const auto w = static_cast<xcb_window_t>(window->winId());
-    if (XFocus(c) != w) return;
+// Mutter says whom it has on record in _NET_ACTIVE_WINDOW. Whenever that is
+// not the window while the window holds the X focus (after the slide, and
+// each time Mutter changes its record), the focus is given again by way of
+// none, so that Mutter hears it come to the window; a few times a showing at
+// most. Nothing once the focus has gone elsewhere.
+class MutterFocusKeeper final : public QAbstractNativeEventFilter {
+ public:
+  static constexpr int MaxTellings = 4;
+
+  void Keep(QWidget* window) {
+    window_ = window;
+    tellings_ = 0;
+    CheckLater();
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (!window_ || type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+    if (p->window == QtRoot() && p->atom == QtEwmh()->_NET_ACTIVE_WINDOW) CheckLater();
+    return false;
+  }
+
+ private:
+  // From the event loop: after the slide, and outside Qt's event handling.
+  void CheckLater() {
+    if (window_) QMetaObject::invokeMethod(window_, [this] { Check(); }, Qt::QueuedConnection);
+  }
+
+  void Check() {
+    xcb_ewmh_connection_t* ewmh = QtEwmh();
+    if (!ewmh || !window_ || !window_->isVisible() || tellings_ >= MaxTellings) return;
+    xcb_connection_t* c = ewmh->connection;
+    const auto w = static_cast<xcb_window_t>(window_->winId());
+    xcb_window_t active = XCB_NONE;
+    if (!xcb_ewmh_get_active_window_reply(ewmh, xcb_ewmh_get_active_window(ewmh, QtScreen()), &active, nullptr)) active = XCB_NONE;
+    if (active == w || XFocus(c) != w) return;
+    ++tellings_;
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
     xcb_flush(c);
-  }, Qt::QueuedConnection);
+  }
+
+  QPointer<QWidget> window_;
+  int tellings_ = 0;
+};
+
+void KeepMutterInformed(QWidget* window) {
+  static MutterFocusKeeper keeper;
+  static const bool installed = (QCoreApplication::instance()->installNativeEventFilter(&keeper), true);
+  (void)installed;
+  keeper.Keep(window);
 }
 
 }  // namespace
@@ -123,7 +162,7 @@ void TakeFocus(QWidget* window) {
                       xcb_grab_keyboard(ewmh->connection, 1, w, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC).sequence);
   } else {
     xcb_set_input_focus(ewmh->connection, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
-    if (WindowManagerIsMutter()) TellFocusAgainLater(window);
+    if (WindowManagerIsMutter()) KeepMutterInformed(window);
   }
   xcb_flush(ewmh->connection);
 }
