@@ -28,6 +28,9 @@ packages=(
   haskell-gtk-sni-tray-utils haskell-status-notifier-item-utils xfce4-panel lxqt-panel
   # sway with waybar's tray: a wlroots compositor, through XWayland
   sway waybar
+  # GNOME Shell on Wayland, nested, with its AppIndicator extension as the
+  # StatusNotifier host
+  gnome-shell gnome-shell-extension-appindicator
   # KDE Plasma 5 on X11: kwin, plasmashell with its panel and tray, kded5
   plasma-workspace plasma-desktop kwin-x11 kded5
   # the peers measured in bench/
