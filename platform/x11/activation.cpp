@@ -74,11 +74,11 @@ xcb_window_t XFocus(xcb_connection_t* c) {
 // already holding the X focus, whose taking it again changes nothing Mutter
 // could hear.
 //
-// Mutter says whom it has on record in _NET_ACTIVE_WINDOW. Whenever that is
-// not the window while the window holds the X focus (after the slide, and
-// each time Mutter changes its record), the focus is given again by way of
-// none, so that Mutter hears it come to the window; a few times a showing at
-// most. Nothing once the focus has gone elsewhere.
+// So the focus is given again by way of none, so that Mutter hears it come to
+// the window: once after the slide, and then whenever Mutter's record (which
+// it shows in _NET_ACTIVE_WINDOW) changes to another while the window holds
+// the X focus; a few times a showing at most. Nothing once the focus has gone
+// elsewhere.
 class MutterFocusKeeper final : public QAbstractNativeEventFilter {
  public:
   static constexpr int MaxTellings = 4;
@@ -86,7 +86,7 @@ class MutterFocusKeeper final : public QAbstractNativeEventFilter {
   void Keep(QWidget* window) {
     window_ = window;
     tellings_ = 0;
-    CheckLater();
+    CheckLater(true);
   }
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
@@ -100,18 +100,18 @@ class MutterFocusKeeper final : public QAbstractNativeEventFilter {
 
  private:
   // From the event loop: after the slide, and outside Qt's event handling.
-  void CheckLater() {
-    if (window_) QMetaObject::invokeMethod(window_, [this] { Check(); }, Qt::QueuedConnection);
+  void CheckLater(bool evenIfOnRecord = false) {
+    if (window_) QMetaObject::invokeMethod(window_, [this, evenIfOnRecord] { Check(evenIfOnRecord); }, Qt::QueuedConnection);
   }
 
-  void Check() {
+  void Check(bool evenIfOnRecord) {
     xcb_ewmh_connection_t* ewmh = QtEwmh();
     if (!ewmh || !window_ || !window_->isVisible() || tellings_ >= MaxTellings) return;
     xcb_connection_t* c = ewmh->connection;
     const auto w = static_cast<xcb_window_t>(window_->winId());
     xcb_window_t active = XCB_NONE;
     if (!xcb_ewmh_get_active_window_reply(ewmh, xcb_ewmh_get_active_window(ewmh, QtScreen()), &active, nullptr)) active = XCB_NONE;
-    if (active == w || XFocus(c) != w) return;
+    if ((active == w && !evenIfOnRecord) || XFocus(c) != w) return;
     ++tellings_;
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
