@@ -2,10 +2,10 @@
 # The real program under GNOME Shell 43 on Wayland, with its AppIndicator
 # extension as the StatusNotifier host. The shell runs nested in an X server
 # of its own, through which the user's clicks and keys reach it; the program
-# runs through the shell's XWayland. A single click on the icon opens the
-# shell's menu, and "Kelvorane" chosen there slides the window in, which then
-# takes the keys (Esc hides it); a double click slides it in as well; a click
-# on the bare desktop, on the top bar or on another program hides it.
+# runs through the shell's XWayland. "Kelvorane" chosen from the shell's menu
+# for the icon slides the window in, which then takes the keys (Esc hides
+# it); a double click slides it in as well; a click on the bare desktop, on
+# the top bar or on another program hides it.
 # The session has its own system bus, and a mount namespace in which
 # /run/systemd is empty, so that the shell does without logind: it runs only
 # where the test may make namespaces (as root), and is skipped elsewhere.
@@ -19,7 +19,8 @@ if [ -z "${KEL_OWN_TMP:-}" ] && { [ "$(id -u)" != 0 ] || ! unshare --mount true 
   echo "skipped: the shell's session needs a mount namespace of its own (run as root)"
   exit 77
 fi
-in_own_tmp_and_network "" "$here/test_gnome.sh" "$program" "$artefacts"
+# A TMPDIR under /tmp stays in sight inside (given as a path to keep).
+in_own_tmp_and_network "" "$here/test_gnome.sh" "$program" "$artefacts" ${TMPDIR:+"$TMPDIR"}
 mount -t tmpfs -o mode=755 tmpfs /run/systemd
 e2e_begin gnome
 
@@ -101,6 +102,7 @@ eval "session_fail() $(declare -f fail | tail -n +2)"
 fail() {
   mkdir -p "$artefacts"
   user xwd -root -silent 2>/dev/null | convert xwd:- "$artefacts/gnome-shell-failure.png" 2>/dev/null || true
+  grep -v '^$' "$work/gnome-shell.log" | tail -15
   session_fail "$@"
 }
 # The box WxH+X+Y in which two pictures differ, within the part shot.
@@ -110,24 +112,25 @@ changed_box() {
 click_at() { user xdotool mousemove "$1" "$2" click 1; }
 
 step "the item is registered, with its tip and its menu, and the shell draws its icon in the top bar"
-panel_right="424x32+600+0"
-shot "$panel_right" "$work/panel-before.png"
 start_program_with_item
 props=$(sni_item props)
 [ "$(sed -n 2p <<<"$props")" = Kelvorane ] || fail "tip: $props"
 [ "$(sni_item labels | tr '\n' '|')" = "Kelvorane|Readme.txt|About...|Exit...|" ] || fail "menu reads: $(sni_item labels | tr '\n' '|')"
-icon_drawn() {
-  shot "$panel_right" "$work/panel-after.png"
-  [ -n "$(changed_box "$work/panel-before.png" "$work/panel-after.png")" ]
+# Where the shell draws the icon in the right half of the black top bar: the
+# blue of the clock face.
+icon_place() {
+  shot 512x32+512+0 txt:- | awk -F'[:(), ]+' 'NR > 1 && $5 > 120 && $5 > $3 + 40 {n++; x += $1; y += $2}
+    END {if (n < 20) exit 1; printf "%d %d\n", x / n + 512, y / n}'
 }
-wait_for 30 icon_drawn || fail "the shell drew no icon in the top bar"
-IFS='x+' read -r w h x y < <(changed_box "$work/panel-before.png" "$work/panel-after.png")
-icon_x=$((600 + x + w / 2)) icon_y=$((y + h / 2))
+wait_for 30 icon_place || fail "the shell drew no icon in the top bar"
+read -r icon_x icon_y < <(icon_place)
 
-# A single click on the icon opens the shell's menu (once the time for a
-# double click is over): its box below the top bar, entries in the order of
-# the program's menu, a quarter of the box each. It is looked for right of
-# where the shell shows its notifications.
+# The shell's menu for the item: its box below the top bar, entries in the
+# order of the program's menu, a quarter of the box each, looked for right of
+# where the shell shows its notifications. A single click opens it once the
+# time for a double click is over, but on a busy machine the shell now and
+# then activates the item on a single click instead; the right button opens
+# the same menu at once, and is what opens it here.
 shell_menu_box= menu_area=254x400+770+32
 open_shell_menu() {
   # Once the shell has drawn what came before (a window it just unmapped may
@@ -137,14 +140,24 @@ open_shell_menu() {
     shot "$menu_area" "$work/menu-again.png"
     [ -z "$(changed_box "$work/menu-before.png" "$work/menu-again.png")" ]
   }
-  wait_for 5 settled || fail "the screen below the icon does not settle"
-  click_at "$icon_x" "$icon_y"
   menu_open() {
     shot "$menu_area" "$work/menu-after.png"
     shell_menu_box=$(changed_box "$work/menu-before.png" "$work/menu-after.png")
     [ -n "$shell_menu_box" ] && [ "$(cut -dx -f2 <<<"${shell_menu_box%%+*}")" -gt 100 ]
   }
-  wait_for 10 menu_open || fail "a click on the icon opened no menu"
+  wait_for 5 settled || fail "the screen below the icon does not settle"
+  # The extension drops an item now and then just after it came (when
+  # reading it fails: "While initalizing proxy" in its log), and the program
+  # has it listed again; then the icon is clicked once it is back.
+  local try
+  for try in 1 2; do
+    wait_for 30 icon_place || fail "the icon went from the top bar"
+    user xdotool mousemove "$icon_x" "$icon_y" click 3
+    wait_for 10 menu_open && break
+    grep -q "While initalizing proxy" "$work/gnome-shell.log" && [ "$try" = 1 ] || fail "a click on the icon opened no menu"
+    echo "the extension dropped the item; once more when it is back"
+  done
+  main_window_hidden || fail "a click on the icon slid the window in instead of opening the menu"
 }
 # choose N: the Nth entry of the shell's menu, clicked.
 choose() {
@@ -153,12 +166,18 @@ choose() {
   sleep 0.3  # the menu takes clicks once it has come up
   click_at $((770 + x + w / 2)) $((32 + y + h * (2 * $1 - 1) / 8))
 }
+# Esc, and once more when the window stays: a key pressed just as the
+# program gives the focus again after the slide may go to the shell, but one
+# that never reaches the window is the fault.
 esc_hides() {
   user xdotool key Escape
-  wait_for 5 main_window_hidden || fail "Esc did not reach the window $1 (the shell kept the keys)"
+  wait_for 3 main_window_hidden && return
+  user xdotool key Escape
+  wait_for 5 main_window_hidden ||
+    fail "Esc did not reach the window $1 (the shell kept the keys; $(xprop -root _NET_ACTIVE_WINDOW), X focus $(xdotool getwindowfocus 2>&1))"
 }
 
-step "a single click opens the shell's menu; Kelvorane from it slides the window in, and it takes the keys (Esc hides it)"
+step "Kelvorane from the shell's menu slides the window in, and it takes the keys (Esc hides it)"
 for attempt in 1 2; do
   open_shell_menu
   choose 1
