@@ -32,6 +32,9 @@ packages=(
   xscreensaver
   # sway with waybar's tray: a wlroots compositor, through XWayland
   sway waybar
+  # GNOME Shell on Wayland, nested, with its AppIndicator extension as the
+  # StatusNotifier host
+  gnome-shell gnome-shell-extension-appindicator
   # KDE Plasma 5 on X11: kwin, plasmashell with its panel and tray, kded5
   plasma-workspace plasma-desktop kwin-x11 kded5
   # the peers measured in bench/

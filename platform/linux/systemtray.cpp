@@ -46,6 +46,9 @@ class SystemTray final : public TrayService, private NotificationAreas {
       QDBusConnection::sessionBus().connect(StatusNotifierItem::WatcherService, "/StatusNotifierWatcher",
                                             StatusNotifierItem::WatcherService, signal, this, SLOT(Reconsider()));
     }
+    QDBusConnection::sessionBus().connect(StatusNotifierItem::WatcherService, "/StatusNotifierWatcher",
+                                          StatusNotifierItem::WatcherService, "StatusNotifierItemUnregistered", this,
+                                          SLOT(ItemDropped(QString)));
     xembedWatch_ = WatchXEmbedTray([this] { Reconsider(); });
     // Whether a watcher runs at all, asked of the bus itself (which answers
     // at once) while the rest of start-up goes on: without one there is no
@@ -87,6 +90,15 @@ class SystemTray final : public TrayService, private NotificationAreas {
 
  private slots:
   void Reconsider() { choice_.Reconsider(); }
+  // The watcher dropped the item while the program did not take it off the
+  // bus: GNOME Shell's AppIndicator extension does now and then, when reading
+  // the item's properties fails. It is asked to list it again, a few times a
+  // run at most.
+  void ItemDropped(const QString& item) {
+    if (removed_ || !sni_.NamedBy(item) || listedAgain_ >= ListAgainAtMost) return;
+    ++listedAgain_;
+    Reconsider();
+  }
 
  private:
   bool XEmbedTrayPresent() override { return xembedWatch_ && xembedWatch_->Present(); }
@@ -155,6 +167,8 @@ class SystemTray final : public TrayService, private NotificationAreas {
   QString tip_;
   QMenu* menu_ = nullptr;
   bool removed_ = false;
+  static constexpr int ListAgainAtMost = 3;
+  int listedAgain_ = 0;
   QDBusServiceWatcher watchers_;
   std::unique_ptr<XEmbedTrayWatch> xembedWatch_;
   std::optional<QDBusPendingCall> watcherRuns_;  // the first look only

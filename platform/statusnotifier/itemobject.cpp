@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QScreen>
 #include <QtEndian>
+#include <algorithm>
 
 #include "chosen.h"
 #include "menuobject.h"
@@ -29,6 +30,12 @@ SniPixmaps Pixmaps(const QIcon& icon) {
   return out;
 }
 
+bool SamePixmaps(const SniPixmaps& a, const SniPixmaps& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const SniPixmap& p, const SniPixmap& q) {
+    return p.width == q.width && p.height == q.height && p.argb == q.argb;
+  });
+}
+
 // Where a host's screen coordinates are in the program's own (they differ
 // when the program is drawn scaled), on a screen whatever the host said.
 QPoint FromScreenPixels(int x, int y) {
@@ -41,12 +48,21 @@ QPoint FromScreenPixels(int x, int y) {
 
 const QString SniItemObject::Path = "/StatusNotifierItem";
 
+// Only what changed is announced: the item is set again each time it is
+// registered again, and GNOME Shell's AppIndicator extension drops an item
+// whose change signals reach it while it is still reading the item's
+// properties after the registration before.
 void SniItemObject::Set(const QIcon& icon, const QString& tip) {
-  pixmaps_ = Pixmaps(icon);
+  SniPixmaps pixmaps = Pixmaps(icon);
+  const bool newIcon = !SamePixmaps(pixmaps, pixmaps_);
+  const bool newTip = tip != tip_;
+  pixmaps_ = std::move(pixmaps);
   tip_ = tip;
-  emit NewIcon();
-  emit NewToolTip();
-  emit NewTitle();
+  if (newIcon) emit NewIcon();
+  if (newTip) {
+    emit NewToolTip();
+    emit NewTitle();
+  }
 }
 
 QDBusObjectPath SniItemObject::Menu() const { return QDBusObjectPath(SniMenuObject::Path); }

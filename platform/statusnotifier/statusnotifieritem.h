@@ -36,6 +36,9 @@ class StatusNotifierItem : public QObject {
   void Show(const QIcon& icon, const QString& tip, QMenu* menu, std::function<void(Registration)> answered);
   // Takes the item off the bus; the watcher drops it.
   void Hide();
+  // Whether a watcher's name for an item (the service, or the service and
+  // the path) names this one.
+  bool NamedBy(const QString& item) const { return item == service_ || item.startsWith(service_ + '/'); }
 
   // Whether a StatusNotifier host has registered with a watcher, answered
   // from the event loop while context lives: false when there is no watcher,

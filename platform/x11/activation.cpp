@@ -1,7 +1,9 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "x11.h"
@@ -79,20 +81,21 @@ class GrabbedFocusFilter final : public QAbstractNativeEventFilter {
   xcb_window_t keptFocus_ = XCB_NONE;
 };
 
-// What the running window manager is, asked when first wanted and again only
-// after another one took over: a new one sets _NET_SUPPORTING_WM_CHECK on the
-// root window, whose property changes Qt's connection hears.
+// What the running window manager calls itself, asked when first wanted and
+// again only after another one took over: a new one sets
+// _NET_SUPPORTING_WM_CHECK on the root window, whose property changes Qt's
+// connection hears. Empty when there is none.
 class WindowManager final : public QAbstractNativeEventFilter {
  public:
   WindowManager() { QCoreApplication::instance()->installNativeEventFilter(this); }
 
-  bool FocusOnlyForManaged(xcb_ewmh_connection_t* ewmh) {
-    if (!focusOnlyForManaged_) focusOnlyForManaged_ = IsWlroots(ewmh);
-    return *focusOnlyForManaged_;
+  const std::string& Name(xcb_ewmh_connection_t* ewmh) {
+    if (!name_) name_ = Ask(ewmh);
+    return *name_;
   }
 
  private:
-  static bool IsWlroots(xcb_ewmh_connection_t* ewmh) {
+  static std::string Ask(xcb_ewmh_connection_t* ewmh) {
     xcb_window_t wm = XCB_NONE;
     xcb_generic_error_t* error = nullptr;
     const bool found = xcb_ewmh_get_supporting_wm_check_reply(
@@ -100,41 +103,118 @@ class WindowManager final : public QAbstractNativeEventFilter {
     LogError(error, "asking for the window manager");
     if (!found) {
       qCDebug(lcX11) << "no EWMH window manager";
-      return false;
+      return {};
     }
     xcb_ewmh_get_utf8_strings_reply_t name{};
     // The window manager's own window: it may have gone with it.
     if (!xcb_ewmh_get_wm_name_reply(ewmh, xcb_ewmh_get_wm_name(ewmh, wm), &name, &error)) {
       LogError(error, "asking for the window manager's name");
-      return false;
+      return {};
     }
-    const std::string_view said(name.strings, name.strings_len);
-    const bool wlroots = said == "wlroots wm";
-    qCDebug(lcX11).nospace() << "window manager " << QByteArrayView(said.data(), static_cast<qsizetype>(said.size()))
-                             << (wlroots ? ": focus only for the windows it manages" : "");
+    std::string said(name.strings, name.strings_len);
     xcb_ewmh_get_utf8_strings_reply_wipe(&name);
-    return wlroots;
+    qCDebug(lcX11) << "window manager" << QByteArrayView(said.data(), static_cast<qsizetype>(said.size()));
+    return said;
   }
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (!focusOnlyForManaged_ || type != "xcb_generic_event_t") return false;
+    if (!name_ || type != "xcb_generic_event_t") return false;
     const auto* e = static_cast<const xcb_generic_event_t*>(message);
     if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
     const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-    if (p->window == QtRoot() && p->atom == QtEwmh()->_NET_SUPPORTING_WM_CHECK) focusOnlyForManaged_.reset();
+    if (p->window == QtRoot() && p->atom == QtEwmh()->_NET_SUPPORTING_WM_CHECK) name_.reset();
     return false;
   }
 
-  std::optional<bool> focusOnlyForManaged_;
+  std::optional<std::string> name_;
 };
+
+// The name the window manager gives itself on its check window; empty when
+// there is none.
+std::string WindowManagerName() {
+  xcb_ewmh_connection_t* ewmh = QtEwmh();
+  if (!ewmh) return {};
+  static WindowManager wm;
+  return wm.Name(ewmh);
+}
+
+xcb_window_t XFocus(xcb_connection_t* c) {
+  auto reply = Answered(xcb_get_input_focus_reply, c, xcb_get_input_focus(c), "asking for the input focus");
+  return reply ? reply->focus : xcb_window_t{XCB_NONE};
+}
+
+// Mutter (GNOME Shell's window manager, also on its own) follows the focus of
+// an override-redirect window only by the focus changes it hears, and only
+// those that come after its own last focus request. After a click in the
+// shell (its menu, its top bar) it asks for the focus with the click's time;
+// when the program took the focus before that request reached the X server,
+// the server refuses it, but Mutter takes it as done: the window keeps the X
+// focus, Mutter has none on record and never gives the window the keys (on
+// Wayland the compositor hands them out). The same happens for a window
+// already holding the X focus, whose taking it again changes nothing Mutter
+// could hear.
+//
+// So the focus is given again by way of none, so that Mutter hears it come to
+// the window: once after the slide, and then whenever Mutter's record (which
+// it shows in _NET_ACTIVE_WINDOW) changes to another while the window holds
+// the X focus; a few times a showing at most. Nothing once the focus has gone
+// elsewhere.
+class MutterFocusKeeper final : public QAbstractNativeEventFilter {
+ public:
+  static constexpr int MaxTellings = 4;
+
+  void Keep(QWidget* window) {
+    window_ = window;
+    tellings_ = 0;
+    CheckLater(true);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (!window_ || type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+    if (p->window == QtRoot() && p->atom == QtEwmh()->_NET_ACTIVE_WINDOW) CheckLater();
+    return false;
+  }
+
+ private:
+  // From the event loop: after the slide, and outside Qt's event handling.
+  void CheckLater(bool evenIfOnRecord = false) {
+    if (window_) QMetaObject::invokeMethod(window_, [this, evenIfOnRecord] { Check(evenIfOnRecord); }, Qt::QueuedConnection);
+  }
+
+  void Check(bool evenIfOnRecord) {
+    xcb_ewmh_connection_t* ewmh = QtEwmh();
+    if (!ewmh || !window_ || !window_->isVisible() || tellings_ >= MaxTellings) return;
+    xcb_connection_t* c = ewmh->connection;
+    const auto w = static_cast<xcb_window_t>(window_->winId());
+    xcb_window_t active = XCB_NONE;
+    if (!xcb_ewmh_get_active_window_reply(ewmh, xcb_ewmh_get_active_window(ewmh, QtScreen()), &active, nullptr)) active = XCB_NONE;
+    if ((active == w && !evenIfOnRecord) || XFocus(c) != w) return;
+    ++tellings_;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    CarriedOut(c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME), "giving the window the input focus again");
+  }
+
+  QPointer<QWidget> window_;
+  int tellings_ = 0;
+};
+
+void KeepMutterInformed(QWidget* window) {
+  static MutterFocusKeeper keeper;
+  static const bool installed = (QCoreApplication::instance()->installNativeEventFilter(&keeper), true);
+  (void)installed;
+  keeper.Keep(window);
+}
 
 }  // namespace
 
-bool FocusOnlyForManagedWindows() {
-  xcb_ewmh_connection_t* ewmh = QtEwmh();
-  if (!ewmh) return false;
-  static WindowManager wm;
-  return wm.FocusOnlyForManaged(ewmh);
+bool FocusOnlyForManagedWindows() { return WindowManagerName() == "wlroots wm"; }
+
+bool WindowManagerIsMutter() {
+  const std::string name = WindowManagerName();
+  return name == "GNOME Shell" || name == "Mutter";
 }
 
 void AskToActivate(unsigned long window) {
@@ -166,6 +246,7 @@ void TakeFocus(QWidget* window) {
   } else {
     CarriedOut(ewmh->connection, xcb_set_input_focus_checked(ewmh->connection, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME),
                "giving the window the input focus");
+    if (WindowManagerIsMutter()) KeepMutterInformed(window);
   }
   xcb_flush(ewmh->connection);
 }

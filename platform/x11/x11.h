@@ -8,12 +8,14 @@
 #include <QIcon>
 #include <QMargins>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <array>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "logging.h"
 #include "windowsystem.h"
@@ -132,12 +134,30 @@ std::optional<QMargins> RequestedFrameExtents(xcb_window_t window);
 // one is a utility window, a menu or the like. Asked once per window manager.
 bool FocusOnlyForManagedWindows();
 
+// The window manager is Mutter (GNOME Shell's, or on its own). It follows the
+// focus of an override-redirect window only by the focus changes it hears
+// after its own last focus request (see TakeFocus).
+bool WindowManagerIsMutter();
+
 // The window system's part for the windows on X11.
 void KeepOffTaskbar(QWidget* window);
 void CentreOnScreen(QWidget* window);
 std::unique_ptr<WindowSystem::FrameWait> FollowFrames(QWidget* window);
 std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long window)> pressed);
 void AskToActivate(unsigned long window);
+
+// A top-level window as the press watch sees it when a press lands on the
+// window it lays over the screen under GNOME Shell on Wayland.
+struct TopLevel {
+  QRect frame;
+  bool shown = false;  // viewable, and not an input-only window
+  bool ours = false;   // one of the program's own windows
+  xcb_window_t client = XCB_NONE;  // the application window in it, if any
+  bool dock = false;               // the client is a panel
+};
+// The application window pressed on at a place, from the top-level windows
+// top down: XCB_NONE for the bare desktop, nothing for a panel.
+std::optional<xcb_window_t> PressedAmong(const std::vector<TopLevel>& topDown, QPoint at);
 void TakeFocus(QWidget* window);
 
 // Follows whether an XEmbed notification area (system tray) runs on the
