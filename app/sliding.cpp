@@ -85,9 +85,11 @@ void TForm1::PressedElsewhere(unsigned long window) { Apply(presence_.PressedEls
 
 // The keyboard back to the control that had it when a box opened, and a
 // screen reader told where it is: the window manager gives it back only to
-// the windows it manages.
+// the windows it manages, and to one of them when the box goes, which the
+// window takes it back from once the window manager is done with the box.
 void TForm1::FocusBack() {
   if (!isVisible()) return;
+  platform_.windows.AwaitWindowManager();
   BringToForeground();
   platform_.windows.TakeFocus(this);
   QWidget* control = focusWidget() ? focusWidget() : ui->StringGrid1;

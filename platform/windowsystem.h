@@ -31,6 +31,12 @@ class WindowSystem {
   // event loop to hear of the map.
   virtual void TakeFocus(QWidget* window) = 0;
 
+  // Returns once the window manager has done with what the program did until
+  // now: when a window it manages goes (a box of the program's), it gives the
+  // keyboard to another of its own, which a window that takes the keyboard
+  // back must come after. At once where there is nothing to wait for.
+  virtual void AwaitWindowManager() {}
+
   // The display's frames, for one showing of a window: what following them
   // needs of the window system is open while the object lives.
   class FrameWait {

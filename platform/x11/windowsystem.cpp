@@ -16,6 +16,7 @@ class X11WindowSystem final : public WindowSystem {
   }
   void AskToActivate(unsigned long window) override { kel::AskToActivate(window); }
   void TakeFocus(QWidget* window) override { kel::TakeFocus(window); }
+  void AwaitWindowManager() override { kel::AwaitWindowManager(); }
   bool SessionLocked() override { return LinuxSessionLocked(); }
   std::unique_ptr<QObject> WatchSessionLock(std::function<void(bool)> changed) override {
     return WatchLinuxSessionLock(std::move(changed));

@@ -127,6 +127,10 @@ bool X11DisplayReachable();
 // (left, top, right, bottom), asked for before mapping; empty when it does
 // not answer.
 std::optional<QMargins> RequestedFrameExtents(xcb_window_t window);
+// Returns once the window manager has done with what the X server told it
+// until now, Qt's requests carried out first (100 ms at most, for one that
+// does not answer).
+void AwaitWindowManager();
 
 // The window manager is a wlroots compositor's (sway's and others'): it gives
 // the input focus only to the windows it manages, and the keyboard (through

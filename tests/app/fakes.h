@@ -183,8 +183,8 @@ class ModalWatch : public QObject {
 
 // The window system, recorded: frames that pass as the slide waits for
 // them, whether presses elsewhere are watched (a test presses through
-// PressElsewhere), the activations asked of the window manager and the
-// windows given the keyboard.
+// PressElsewhere), the activations asked of the window manager, the
+// windows given the keyboard and when the window manager was waited for.
 class FakeWindows : public WindowSystem {
  public:
   struct Frames : FrameWait {
@@ -208,6 +208,12 @@ class FakeWindows : public WindowSystem {
   }
   void AskToActivate(unsigned long window) override { activations.push_back(window); }
   void TakeFocus(QWidget* window) override { focused << window; }
+  // Records how many windows had been given the keyboard by then, and
+  // whether a box was still open.
+  void AwaitWindowManager() override {
+    focusedWhenAwaited = focused.size();
+    boxOpenWhenAwaited = QApplication::activeModalWidget() != nullptr;
+  }
   struct LockWatch : QObject {
     explicit LockWatch(FakeWindows& w) : windows(w) {}
     ~LockWatch() override { windows.lockChanged = nullptr; }
@@ -241,6 +247,8 @@ class FakeWindows : public WindowSystem {
   std::function<void(bool)> lockChanged;
   std::vector<unsigned long> activations;
   QList<QWidget*> focused, centred;
+  qsizetype focusedWhenAwaited = -1;
+  bool boxOpenWhenAwaited = false;
 };
 
 // A fresh program state in a temporary current directory with its own

@@ -80,7 +80,9 @@ TEST_F(Showing, NoEventRunsInsideASlide) {
 // What the window hears reaches the decisions of its presence, and what they
 // decide is carried out: a deactivation and a press elsewhere dismiss it, the
 // window pressed on is activated, a press while a box is open does not, and
-// the keyboard comes back to the control that had it once the box closes.
+// the keyboard comes back to the control that had it once the box has gone
+// and the window manager is done with it (it gives the keyboard to a window
+// of its own as the box goes).
 TEST_F(Showing, DismissalAndTheKeyboardAsTheWindowHearsThem) {
   TForm1& f = Start();
   f.SlideIn();
@@ -109,6 +111,9 @@ TEST_F(Showing, DismissalAndTheKeyboardAsTheWindowHearsThem) {
   EXPECT_EQ(windows.activations, std::vector<unsigned long>{42});
   ASSERT_GT(windows.focused.size(), focusGiven) << "the keyboard is given back to the window";
   EXPECT_EQ(windows.focused.back(), &f);
+  EXPECT_GE(windows.focusedWhenAwaited, focusGiven) << "the window manager was not waited for after the box";
+  EXPECT_GT(windows.focused.size(), windows.focusedWhenAwaited) << "the keyboard was given back before the wait";
+  EXPECT_FALSE(windows.boxOpenWhenAwaited) << "waited for while the box was still open";
   EXPECT_EQ(f.focusWidget(), f.Form().BtnClose);
 }
 

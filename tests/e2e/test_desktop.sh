@@ -106,6 +106,7 @@ wait_for 5 one_icon || fail "the second copy's icon stayed"
 # opens the menu again.
 message_open() { xdotool search --onlyvisible --name '^Kelvorane$' | grep -vx "$(($(main_window | cut -d' ' -f1)))"; }
 message_gone() { ! message_open; }
+message_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(message_open | head -1)" ]; }
 keyboard_back_after_box() {
   show_window
   wait_for 5 window_focused || fail "the window did not take the keyboard: $(xdotool getwindowfocus getwindowname 2>&1)"
@@ -113,6 +114,9 @@ keyboard_back_after_box() {
   wait_for 5 menu_open || fail "Shift+F10 did not open the menu"
   xdotool key Down Return  # "Readme.txt", and there is none in the folder
   wait_for 5 message_open || fail "no box saying that the readme is missing"
+  # The window manager gives the box the keyboard a moment after it shows; a
+  # key before that goes to the window below, which the box blocks.
+  wait_for 5 message_focused || fail "the box did not get the keyboard: $(xdotool getwindowfocus getwindowname 2>&1)"
   xdotool key Return
   wait_for 5 message_gone || fail "the box stayed"
   wait_for 5 window_focused || fail "the keyboard did not come back to the window: $(xdotool getwindowfocus getwindowname 2>&1)"
