@@ -25,7 +25,8 @@ mkdir -p "$work/run"
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 # A program's windows of class CLASS: id width height x y map-state.
-windows_of() { class_windows "(\"$1\""; }
+# WM_CLASS as Qt makes it: the class is the name with a capital.
+windows_of() { class_windows "$1" "${1^}"; }
 icon_of() { windows_of "$1" | awk '$6 == "IsViewable" && $2 <= 64 && $3 <= 64 && $2 > 1 {print $2, $3, $4, $5; f=1} END {exit !f}'; }
 at_rest() { windows_of "$1" | awk -v x="$rest_x" -v y="$rest_y" '$2 == 265 && $3 == 361 && $4 == x && $5 == y && $6 == "IsViewable" {f=1} END {exit !f}'; }
 hidden() { ! windows_of "$1" | grep -q '265 361 .* IsViewable'; }
