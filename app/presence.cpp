@@ -100,6 +100,4 @@ Presence::Acts Presence::LockChanged(bool locked) {
 
 Presence::Acts Presence::ScreensChanged() { return shown_ ? Rest : Nothing; }
 
-Presence::Acts Presence::TipAsked() const { return shown_ || locked_ ? Nothing : ShowTip; }
-
 }  // namespace kel

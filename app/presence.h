@@ -25,7 +25,6 @@ class Presence {
     FocusBack = 1 << 4,   // the keyboard back to the control that had it
     Rest = 1 << 5,        // to the resting place on the screen as it is now
     AwaitNews = 1 << 6,   // call Settled() once the news queued now is heard
-    ShowTip = 1 << 7,     // the icon's tip may show
   };
   using Acts = unsigned;
 
@@ -52,8 +51,6 @@ class Presence {
   Acts LockChanged(bool locked);
   // Screens came, went or changed size.
   Acts ScreensChanged();
-  // The notification area asks whether the icon's tip may show.
-  Acts TipAsked() const;
 
   bool Shown() const { return shown_; }
 

@@ -104,15 +104,5 @@ TEST(Presence, SequencesOfEvents) {
   }
 }
 
-TEST(Presence, TheTipShowsOnlyWhileTheWindowIsHiddenAndTheSessionUnlocked) {
-  Presence p;
-  EXPECT_EQ(p.TipAsked(), P::ShowTip);
-  p.ShowAsked(P::Asked::Icon);
-  EXPECT_EQ(p.TipAsked(), None);
-  p.CloseAsked();
-  p.LockChanged(true);
-  EXPECT_EQ(p.TipAsked(), None);
-}
-
 }  // namespace
 }  // namespace kel
