@@ -43,7 +43,6 @@ TForm1::TForm1(Platform platform, TMainState& state, QWidget* parent)
   setFixedSize(FormSize);
   Timer1.setInterval(1000);  // started by each show
   Timer1.setTimerType(Qt::PreciseTimer);  // kept to the seconds, see Timer1Timer
-  Timer1.setTimerType(Qt::PreciseTimer);  // kept to the seconds, see Timer1Timer
 
   BindEvents();
   Guarded([this] { FormCreate(); });
@@ -54,7 +53,6 @@ void TForm1::BuildWindow() {
   ui = std::make_unique<Ui::TForm1>();
   ui->setupUi(this);
   ui->RxClock1->SetTimeSource([this] { return TimeOfDay(platform_.now()); });
-  ui->RxClock1->FollowTicks(Timer1);
   ui->RxClock1->FollowTicks(Timer1);
 
   BuildGrid();
@@ -259,8 +257,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::FormShow() {
-  Timer1.start(MsToNextSecond(TimeOfDay(platform_.now())));
-  RefreshTimes();
+  const TDateTime now = platform_.now();
+  Timer1.start(MsToNextSecond(TimeOfDay(now)));
+  RefreshTimes(now);
 }
 
 void TForm1::Kelvorane1Click() { SlideIn(); }

@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -90,7 +91,8 @@ class TForm1 : public TTrayIconForm {
 
   // The grid.
   void InitGrid();
-  void RefreshTimes();
+  // The grid's days, times and marks at NOW (the clock's local time).
+  void RefreshTimes(TDateTime now);
   void Timer1Timer();
   void rb24hrClick();
   void rb12hrClick();
@@ -153,6 +155,9 @@ class TForm1 : public TTrayIconForm {
   TMainState& state_;
   QTimer Timer1;
   RefreshResult refresh_;
+  // The minute the grid's times were last worked out for.
+  std::int64_t refreshedMinute_ = -1;
+  bool recheck_ = false;  // the last working out was a minute's first
   bool choiceSettled_ = false;  // the 12/24 choice was compared (and saved) at shutdown
   Presence presence_;
   std::unique_ptr<QObject> boxes_;  // follows the boxes and menus that open

@@ -87,10 +87,10 @@ void TForm1::InitGrid() {
   for (int s = 1; s <= LastListedSlot(state_.CityCount); ++s) SetCell(0, s, NameText(state_.CityTable[static_cast<std::size_t>(s)]));
 }
 
-void TForm1::RefreshTimes() {
+void TForm1::RefreshTimes(TDateTime now) {
   if (Shows12()) state_.TimeFormat = Format12;
   if (Shows24()) state_.TimeFormat = Format24;
-  ComputeRefresh(state_.CityTable, state_.CityCount, platform_.now(), state_.TimeFormat, platform_.locale, refresh_);
+  ComputeRefresh(state_.CityTable, state_.CityCount, now, state_.TimeFormat, platform_.locale, refresh_);
   state_.LocalOffset = refresh_.LocalOffset;
   for (int i = 0; i < refresh_.RowCount; ++i) {
     const CityTime& row = refresh_.Rows[static_cast<std::size_t>(i)];
@@ -99,16 +99,27 @@ void TForm1::RefreshTimes() {
     SetCell(3, row.Slot, QString::fromStdString(row.Mark));
     SetMarkReading(row.Slot, row.Mark == "*");
   }
+  // A minute's first working out is done again at the next tick: the local
+  // offset is held in a float, so a zone a third of an hour off may still
+  // show the minute before in the first moment of a minute.
+  const std::int64_t minute = MinuteNumber(now);
+  recheck_ = minute != refreshedMinute_;
+  refreshedMinute_ = minute;
 }
 
 // Each tick comes as a second of the clock begins: a new minute shows at once,
-// the clock's second hand (which follows the same ticks) moves with it, and
-// one wake-up a second serves both.
+// and the clock's second hand moves with it, on the one reading of the time
+// and the one wake-up a second. Within a minute no text of the grid changes,
+// so the grid is worked out when the minute or the format changes (each
+// change of the table or the choice refreshes it at once as well).
 void TForm1::Timer1Timer() {
-  RefreshTimes();
-  if (Timer1.isActive()) Timer1.start(MsToNextSecond(TimeOfDay(platform_.now())));
+  const TDateTime now = platform_.now();
+  const bool formatChanged = (Shows12() && state_.TimeFormat != Format12) || (Shows24() && state_.TimeFormat != Format24);
+  if (recheck_ || formatChanged || MinuteNumber(now) != refreshedMinute_) RefreshTimes(now);
+  if (ui) ui->RxClock1->Tick(TimeOfDay(now));
+  if (Timer1.isActive()) Timer1.start(MsToNextSecond(TimeOfDay(now)));
 }
-void TForm1::rb24hrClick() { RefreshTimes(); }
-void TForm1::rb12hrClick() { RefreshTimes(); }
+void TForm1::rb24hrClick() { RefreshTimes(platform_.now()); }
+void TForm1::rb12hrClick() { RefreshTimes(platform_.now()); }
 
 }  // namespace kel

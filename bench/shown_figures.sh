@@ -6,7 +6,10 @@
 # server's share is what it spent while the window showed less what it spent
 # over as long a time before, while the window was hidden and xclock ran
 # alone. xclock's own X server time is that hidden period's less a third
-# period with neither.
+# period with neither. A bare Qt window that paints a few pixels each
+# second (bench/bare_ticks.cpp) runs throughout, as the floor under the
+# program's figures: its X server time is in every period's, so counts in
+# none.
 # Usage: bench/shown_figures.sh [PROGRAM...]   (SHOWN_SECONDS=60 by default)
 # Several programs (a build before and after a change, say) are measured one
 # after the other in the one session, each shown in turn beside the same
@@ -15,6 +18,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 programs=()
 for p in "${@:-$here/../build/kelvorane}"; do programs+=("$(realpath "$p")"); done
+bare_ticks=$(realpath "${BARE_TICKS:-$here/../build/bench/bare_ticks}")
 seconds=${SHOWN_SECONDS:-60}
 source "$here/../tests/e2e/xsession.sh"
 source "$here/measure.sh"
@@ -27,6 +31,10 @@ xserver=${session_pids[0]}
 
 wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}'; }
 per_minute() { awk -v v="$1" -v s="$seconds" -v d="${2:-1}" 'BEGIN {printf "%.1f", v / d * 60 / s}'; }
+
+"$bare_ticks" >"$work/bare_ticks.log" 2>&1 &
+bare=$!
+session_pids+=("$bare")
 
 # X server CPU nanoseconds over the measuring period with nothing of ours
 # showing.
@@ -45,9 +53,10 @@ x0=$(cpu_ns "$xserver")
 sleep "$seconds"
 x_xclock=$(($(cpu_ns "$xserver") - x0))
 
-printf '%-12s %14s %12s %13s\n' program "wake-ups/min" "CPU ms/min" "X ms/min"
-row() { printf '%-12s %14.0f %12.1f %13.1f\n' "$@"; }
-xclock_row=()
+printf '%-12s %14s %12s %13s %13s\n' program "wake-ups/min" "CPU ms/min" "X ms/min" "CPU/xclock's"
+row() { printf '%-12s %14.0f %12.1f %13s %13s\n' "$@"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+xclock_row=() bare_row=()
 for i in "${!programs[@]}"; do
   mkdir -p "$work/run$i"
   (cd "$work/run$i" && exec "${programs[$i]}") >"$work/kelvorane$i.log" 2>&1 &
@@ -57,16 +66,18 @@ for i in "${!programs[@]}"; do
   wait_for 10 window_at_rest || { echo "kelvorane $((i + 1)): the window did not come to rest"; exit 1; }
   sleep 2
   w0=$(wakeups "$kel_pid") c0=$(cpu_ns "$kel_pid") x0=$(cpu_ns "$xserver")
-  xw0=$(wakeups "$xclock") xc0=$(cpu_ns "$xclock")
+  xw0=$(wakeups "$xclock") xc0=$(cpu_ns "$xclock") bw0=$(wakeups "$bare") bc0=$(cpu_ns "$bare")
   sleep "$seconds"
   w=$(($(wakeups "$kel_pid") - w0)) c=$(($(cpu_ns "$kel_pid") - c0)) x=$(($(cpu_ns "$xserver") - x0))
   xw=$(($(wakeups "$xclock") - xw0)) xc=$(($(cpu_ns "$xclock") - xc0))
+  bw=$(($(wakeups "$bare") - bw0)) bc=$(($(cpu_ns "$bare") - bc0))
   window_at_rest || { echo "kelvorane $((i + 1)): the window was dismissed while measured: $(main_window)"; cat "$work/kelvorane$i.log"; exit 1; }
-  row "kelvorane $((i + 1))" "$(per_minute "$w")" "$(per_minute "$c" 1e6)" "$(per_minute $((x - x_xclock)) 1e6)"
-  xclock_row+=("$(row xclock "$(per_minute "$xw")" "$(per_minute "$xc" 1e6)" "$(per_minute $((x_xclock - x_idle)) 1e6)")")
+  row "kelvorane $((i + 1))" "$(per_minute "$w")" "$(per_minute "$c" 1e6)" "$(per_minute $((x - x_xclock)) 1e6)" "$(ratio "$c" "$xc")"
+  xclock_row+=("$(row xclock "$(per_minute "$xw")" "$(per_minute "$xc" 1e6)" "$(per_minute $((x_xclock - x_idle)) 1e6)" 1.00)")
+  bare_row+=("$(row "bare ticks" "$(per_minute "$bw")" "$(per_minute "$bc" 1e6)" - "$(ratio "$bc" "$xc")")")
   kill "$kel_pid"
   wait "$kel_pid" 2>/dev/null || true
   kel_pid=
 done
-printf '%s\n' "${xclock_row[@]}"
-echo "(xclock's lines: one for each program's period, in the same order; X ms: the X server's time over what it took without the program)"
+printf '%s\n' "${xclock_row[@]}" "${bare_row[@]}"
+echo "(xclock's and the bare ticker's lines: one for each program's period, in the same order; X ms: the X server's time over what it took without the program)"

@@ -48,11 +48,18 @@ TDateTime EncodeDateTime(std::int64_t year, int month, int day, int hour, int mi
                              ms / MsPerDay);
 }
 
-DateParts DecodeDateTime(TDateTime t) {
+namespace {
+std::int64_t RoundedMs(TDateTime t) {
   double ms = std::round(t * static_cast<double>(MsPerDay));
   if (!std::isfinite(ms)) ms = 0;
-  ms = std::clamp(ms, -MaxAbsMs, MaxAbsMs);
-  const auto total = static_cast<std::int64_t>(ms);
+  return static_cast<std::int64_t>(std::clamp(ms, -MaxAbsMs, MaxAbsMs));
+}
+}  // namespace
+
+std::int64_t MinuteNumber(TDateTime t) { return FloorDiv(RoundedMs(t), 60'000); }
+
+DateParts DecodeDateTime(TDateTime t) {
+  const std::int64_t total = RoundedMs(t);
   const std::int64_t day = FloorDiv(total, MsPerDay);
   const std::int64_t msOfDay = total - day * MsPerDay;
 

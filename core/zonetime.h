@@ -34,6 +34,11 @@ TDateTime EncodeDateTime(std::int64_t year, int month, int day, int hour = 0, in
 // decodes as 09:00.
 DateParts DecodeDateTime(TDateTime t);
 
+// The minute T falls in, counted from the serial's start, with the rounding
+// of DecodeDateTime: two times with one number decode to the same date, hour
+// and minute.
+std::int64_t MinuteNumber(TDateTime t);
+
 // What the user's locale contributes to the strings.
 struct ZoneLocale {
   std::array<std::string, 7> ShortDayNames;  // Sunday first

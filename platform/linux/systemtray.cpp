@@ -34,6 +34,8 @@ class SystemTray final : public TrayService, private NotificationAreas {
 
  public:
   explicit SystemTray(Desktop& desktop) : desktop_(desktop), choice_(*this) {
+    sayWaiting_.setSingleShot(true);
+    tellUser_.setSingleShot(true);
     // A host comes with a watcher (a new one when it restarts), which has to
     // be told about the item again.
     watchers_.setConnection(QDBusConnection::sessionBus());
@@ -66,10 +68,11 @@ class SystemTray final : public TrayService, private NotificationAreas {
     picture_ = icon;
     tip_ = tip;
     choice_.Show();
-    QTimer::singleShot(SayWaitingMs, this, [this] {
+    if (choice_.EverShown()) return true;
+    sayWaiting_.callOnTimeout(this, [this] {
       if (!removed_ && !choice_.EverShown()) std::fprintf(stderr, "kelvorane: no notification area yet; the icon appears when one starts\n");
     });
-    QTimer::singleShot(TellUserMs, this, [this] {
+    tellUser_.callOnTimeout(this, [this] {
       if (!removed_ && !choice_.EverShown()) {
         desktop_.ShowMessage(
             "No notification area (system tray) was found on this desktop. The Kelvorane icon appears as "
@@ -77,6 +80,8 @@ class SystemTray final : public TrayService, private NotificationAreas {
             "AppIndicator/StatusNotifier extension.");
       }
     });
+    sayWaiting_.start(SayWaitingMs);
+    tellUser_.start(TellUserMs);
     return true;
   }
 
@@ -101,6 +106,11 @@ class SystemTray final : public TrayService, private NotificationAreas {
   }
 
  private:
+  // Nothing is left to wake the program for nothing once the icon is on.
+  void FirstShown() override {
+    sayWaiting_.stop();
+    tellUser_.stop();
+  }
   bool XEmbedTrayPresent() override { return xembedWatch_ && xembedWatch_->Present(); }
   // The first question goes on from the bus's word on the watcher: at once
   // when it has come by then, otherwise from the event loop like every
@@ -172,6 +182,7 @@ class SystemTray final : public TrayService, private NotificationAreas {
   QDBusServiceWatcher watchers_;
   std::unique_ptr<XEmbedTrayWatch> xembedWatch_;
   std::optional<QDBusPendingCall> watcherRuns_;  // the first look only
+  QTimer sayWaiting_, tellUser_;
   TrayChoice choice_;
 };
 

@@ -1,5 +1,7 @@
 #include "traychoice.h"
 
+#include <utility>
+
 #include "logging.h"
 
 namespace kel {
@@ -85,7 +87,7 @@ const char* Named(TrayChoice::Kind kind) {
 void TrayChoice::Take(Kind kind) {
   if (kind != kind_) qCDebug(lcTray) << "the icon is on" << Named(kind);
   kind_ = kind;
-  everShown_ = true;
+  if (!std::exchange(everShown_, true)) areas_.FirstShown();
 }
 
 void TrayChoice::Leave() {

@@ -28,6 +28,8 @@ class NotificationAreas {
   // that is a new one); false when no tray takes it.
   virtual bool ShowXEmbedIcon() = 0;
   virtual void HideXEmbedIcon() = 0;
+  // The icon is on a notification area for the first time this run.
+  virtual void FirstShown() {}
 };
 
 // Which notification area has the icon. A StatusNotifier host is preferred;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -315,31 +316,62 @@ TEST(ClockFace, HasAMovingSecondHand) {
   EXPECT_NE(at0, at30);
 }
 
-// Within a minute each tick paints only where the second hand was and goes:
-// what the window shows after each tick is what a whole painting of that
-// time gives.
+// Within a minute each tick draws only where the second hand was and goes,
+// straight into the window's picture without a paint event, and the usual
+// way where something lies over the clock: what the window shows after each
+// tick is what a whole painting of that time gives, and what lies over the
+// clock is left as it is.
 TEST(ClockFace, TicksLeaveNoTrace) {
-  QWidget window;
-  window.resize(60, 50);
-  auto* clock = new TRxClock(&window);
-  clock->setGeometry(4, 4, 48, 41);
-  QTime t(10, 10, 55);
-  clock->SetTimeSource([&t] { return t; });
-  QTimer ticks;
-  clock->FollowTicks(ticks);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  // What the window system is given: the window's backing store, a picture.
-  const auto* shown = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
-  ASSERT_NE(shown, nullptr);
-  // Seconds one after the other, and jumps (a tick comes late when the
-  // machine was busy or asleep), across the minute.
-  for (const int step : {1, 1, 1, 1, 1, 1, 13, 1, 20, 1}) {
-    t = t.addSecs(step);
-    QMetaObject::invokeMethod(&ticks, "timeout", Qt::DirectConnection);
-    EXPECT_EQ(shown->copy(clock->geometry()).convertToFormat(QImage::Format_RGB32),
-              clock->grab().toImage().convertToFormat(QImage::Format_RGB32))
-        << t.toString().toStdString();
+  struct PaintEvents : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      count += e->type() == QEvent::Paint ? 1 : 0;
+      return false;
+    }
+  };
+  for (const bool covered : {false, true}) {
+    SCOPED_TRACE(covered ? "a control over part of the clock" : "nothing over the clock");
+    QWidget window;
+    window.resize(60, 50);
+    auto* clock = new TRxClock(&window);
+    clock->setGeometry(4, 4, 48, 41);
+    auto* over = new QWidget(&window);
+    over->setAutoFillBackground(true);
+    over->setPalette(QPalette(Qt::green));
+    over->setGeometry(28, 4, 24, 20);  // the clock's upper right quarter
+    over->setVisible(covered);
+    QTime t(10, 10, 55);
+    clock->SetTimeSource([&t] { return t; });
+    QTimer ticks;
+    clock->FollowTicks(ticks);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    PaintEvents paints;
+    clock->installEventFilter(&paints);
+    // What the window system is given: the window's backing store, a picture.
+    const auto* shown = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+    ASSERT_NE(shown, nullptr);
+    // Seconds one after the other, and jumps (a tick comes late when the
+    // machine was busy or asleep), across the minute and round the face.
+    int paintedByTicks = 0;
+    for (const int step : {1, 1, 1, 1, 1, 1, 13, 1, 20, 1, 7, 8}) {
+      t = t.addSecs(step);
+      const int before = paints.count;
+      clock->Tick(t);
+      paintedByTicks += paints.count - before;
+      QImage expected = clock->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      if (covered) {
+        QPainter p(&expected);
+        p.fillRect(over->geometry().translated(-clock->pos()), Qt::green);
+      }
+      EXPECT_EQ(shown->copy(clock->geometry()).convertToFormat(QImage::Format_RGB32), expected) << t.toString().toStdString();
+    }
+    if (covered) {
+      EXPECT_EQ(paintedByTicks, 12) << "painted the usual way";
+    } else {
+      EXPECT_EQ(paintedByTicks, 1) << "a paint event only for the new minute";
+    }
   }
 }
 

@@ -27,6 +27,7 @@ class FakeAreas : public NotificationAreas {
   bool iconShown = false;
   int registrations = 0;
   int docks = 0;  // the icon put up in an XEmbed tray, or kept there
+  int firstShown = 0;
 
   bool XEmbedTrayPresent() override { return xembed; }
   void AskHostRegistered(std::function<void(Host)> answer) override {
@@ -46,6 +47,7 @@ class FakeAreas : public NotificationAreas {
     return iconShown;
   }
   void HideXEmbedIcon() override { iconShown = false; }
+  void FirstShown() override { ++firstShown; }
 
   // Delivers every answer due, and those that they lead to.
   void Answer() {
@@ -119,6 +121,7 @@ TEST_F(TrayChoiceTest, FollowsTheAreasAndKeepsTheOneInUseWhileItRuns) {
     ExpectOn(step.expected);
   }
   EXPECT_TRUE(choice.EverShown());
+  EXPECT_EQ(areas.firstShown, 1) << "told once, when the host first took the item";
   choice.Hide();
   ExpectOn(Kind::None);
 }
@@ -154,8 +157,10 @@ TEST_F(TrayChoiceTest, ARefusedItemIsNotCountedAsShownAndIsOfferedAgainAtTheNext
   areas.Answer();
   ExpectOn(Kind::None);
   EXPECT_FALSE(choice.EverShown());
+  EXPECT_EQ(areas.firstShown, 0);
   Change([](FakeAreas& a) { a.registration = Registration::Accepted; });
   ExpectOn(Kind::StatusNotifier);
+  EXPECT_EQ(areas.firstShown, 1);
 }
 
 TEST_F(TrayChoiceTest, AnItemTheWatcherRefusesOrDoesNotAnswerFallsBackToARunningXEmbedTray) {
