@@ -132,6 +132,7 @@ class TForm1 : public TTrayIconForm {
   void BindWindowEvents();
   bool Shows24() const;
   bool Shows12() const;
+  std::string ChosenFormat() const;
   void Choose(bool hour24);
   void SetCell(int column, int row, const QString& text);
   void SetMarkReading(int row, std::optional<bool> daylightSaving);

@@ -87,9 +87,13 @@ void TForm1::InitGrid() {
   for (int s = 1; s <= LastListedSlot(state_.CityCount); ++s) SetCell(0, s, NameText(state_.CityTable[static_cast<std::size_t>(s)]));
 }
 
+// The format the 12/24 choice asks for; the one in use while neither is chosen.
+std::string TForm1::ChosenFormat() const {
+  return Shows12() ? Format12 : Shows24() ? Format24 : state_.TimeFormat;
+}
+
 void TForm1::RefreshTimes(TDateTime now) {
-  if (Shows12()) state_.TimeFormat = Format12;
-  if (Shows24()) state_.TimeFormat = Format24;
+  state_.TimeFormat = ChosenFormat();
   ComputeRefresh(state_.CityTable, state_.CityCount, now, state_.TimeFormat, platform_.locale, refresh_);
   state_.LocalOffset = refresh_.LocalOffset;
   for (int i = 0; i < refresh_.RowCount; ++i) {
@@ -114,8 +118,7 @@ void TForm1::RefreshTimes(TDateTime now) {
 // change of the table or the choice refreshes it at once as well).
 void TForm1::Timer1Timer() {
   const TDateTime now = platform_.now();
-  const bool formatChanged = (Shows12() && state_.TimeFormat != Format12) || (Shows24() && state_.TimeFormat != Format24);
-  if (recheck_ || formatChanged || MinuteNumber(now) != refreshedMinute_) RefreshTimes(now);
+  if (recheck_ || ChosenFormat() != state_.TimeFormat || MinuteNumber(now) != refreshedMinute_) RefreshTimes(now);
   if (ui) ui->RxClock1->Tick(TimeOfDay(now));
   if (Timer1.isActive()) Timer1.start(MsToNextSecond(TimeOfDay(now)));
 }

@@ -32,26 +32,29 @@ xserver=${session_pids[0]}
 wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}'; }
 per_minute() { awk -v v="$1" -v s="$seconds" -v d="${2:-1}" 'BEGIN {printf "%.1f", v / d * 60 / s}'; }
 
-"$bare_ticks" >"$work/bare_ticks.log" 2>&1 &
-bare=$!
-session_pids+=("$bare")
+# A peer started for the rest of the session.
+start_peer() {
+  "$@" >"$work/$(basename "$1").log" 2>&1 &
+  session_pids+=("$!")
+}
+# X server CPU nanoseconds over one measuring period, from 2 s on.
+x_period() {
+  sleep 2
+  local x0
+  x0=$(cpu_ns "$xserver")
+  sleep "$seconds"
+  echo $(($(cpu_ns "$xserver") - x0))
+}
 
-# X server CPU nanoseconds over the measuring period with nothing of ours
-# showing.
-sleep 2
-x0=$(cpu_ns "$xserver")
-sleep "$seconds"
-x_idle=$(($(cpu_ns "$xserver") - x0))
-
+start_peer "$bare_ticks"
+bare=${session_pids[-1]}
+# With nothing of ours showing.
+x_idle=$(x_period)
 # xclock first, so that the window manager's focus on the new window does not
 # dismiss ours later.
-xclock -update 1 >"$work/xclock.log" 2>&1 &
-xclock=$!
-session_pids+=("$xclock")
-sleep 2
-x0=$(cpu_ns "$xserver")
-sleep "$seconds"
-x_xclock=$(($(cpu_ns "$xserver") - x0))
+start_peer xclock -update 1
+xclock=${session_pids[-1]}
+x_xclock=$(x_period)
 
 printf '%-12s %14s %12s %13s %13s\n' program "wake-ups/min" "CPU ms/min" "X ms/min" "CPU/xclock's"
 row() { printf '%-12s %14.0f %12.1f %13s %13s\n' "$@"; }

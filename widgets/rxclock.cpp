@@ -151,11 +151,9 @@ void TRxClock::Forget() {
 }
 
 QRect TRxClock::SecondHandRect(int second) const {
-  const QTransform face = QTransform(ToFace(size())).rotate(6.0 * second);
-  const QLineF hand = face.map(QLineF(0, 8, 0, -SecondHandLength));
-  const QRectF line = QRectF(hand.p1(), hand.p2()).normalized();
-  const double margin = SecondHandWidth(size()) * FaceScale(size()) / 2 + 2;  // the round caps and the smoothing
-  return line.adjusted(-margin, -margin, margin, margin).toAlignedRect() & rect();
+  const SecondHandLine hand = SecondHandAt(second, size(), 1);
+  const double margin = hand.radius + 2;  // the round ends and the smoothing
+  return QRectF(hand.from, hand.to).normalized().adjusted(-margin, -margin, margin, margin).toAlignedRect() & rect();
 }
 
 bool TRxClock::Current(int minute, qreal ratio) const {

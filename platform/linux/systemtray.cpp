@@ -36,6 +36,17 @@ class SystemTray final : public TrayService, private NotificationAreas {
   explicit SystemTray(Desktop& desktop) : desktop_(desktop), choice_(*this) {
     sayWaiting_.setSingleShot(true);
     tellUser_.setSingleShot(true);
+    sayWaiting_.callOnTimeout(this, [this] {
+      if (!removed_ && !choice_.EverShown()) std::fprintf(stderr, "kelvorane: no notification area yet; the icon appears when one starts\n");
+    });
+    tellUser_.callOnTimeout(this, [this] {
+      if (!removed_ && !choice_.EverShown()) {
+        desktop_.ShowMessage(
+            "No notification area (system tray) was found on this desktop. The Kelvorane icon appears as "
+            "soon as one starts.\n\nSome desktops need an extension for it: GNOME Shell needs its "
+            "AppIndicator/StatusNotifier extension.");
+      }
+    });
     // A host comes with a watcher (a new one when it restarts), which has to
     // be told about the item again.
     watchers_.setConnection(QDBusConnection::sessionBus());
@@ -69,17 +80,6 @@ class SystemTray final : public TrayService, private NotificationAreas {
     tip_ = tip;
     choice_.Show();
     if (choice_.EverShown()) return true;
-    sayWaiting_.callOnTimeout(this, [this] {
-      if (!removed_ && !choice_.EverShown()) std::fprintf(stderr, "kelvorane: no notification area yet; the icon appears when one starts\n");
-    });
-    tellUser_.callOnTimeout(this, [this] {
-      if (!removed_ && !choice_.EverShown()) {
-        desktop_.ShowMessage(
-            "No notification area (system tray) was found on this desktop. The Kelvorane icon appears as "
-            "soon as one starts.\n\nSome desktops need an extension for it: GNOME Shell needs its "
-            "AppIndicator/StatusNotifier extension.");
-      }
-    });
     sayWaiting_.start(SayWaitingMs);
     tellUser_.start(TellUserMs);
     return true;
