@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QShortcut>
+#include <QAbstractItemView>
+#include <QCompleter>
 
 #include "about.h"
 #include "accessibility.h"
@@ -34,7 +36,8 @@ TForm1::TForm1(Platform platform, TMainState& state, QWidget* parent)
       PopupMenu1(new QMenu(this)),
       unbuilt_(std::make_unique<Unbuilt>()),
       platform_(std::move(platform)),
-      state_(state) {
+      state_(state),
+      zones_(&platform_.zones) {
   InitResources();
   menu_->setupUi(PopupMenu1);
   // The window manager does not place this window: it could keep it from
@@ -52,12 +55,13 @@ void TForm1::BuildWindow() {
   if (ui) return;
   ui = std::make_unique<Ui::TForm1>();
   ui->setupUi(this);
-  ui->RxClock1->SetTimeSource([this] { return TimeOfDay(platform_.now()); });
+  ui->RxClock1->SetTimeSource([this] { return TimeOfDay(platform_.now().Local); });
   ui->RxClock1->FollowTicks(Timer1);
 
   BuildGrid();
   (unbuilt_->hour24 ? ui->rb24hr : ui->rb12hr)->setChecked(true);
   BuildEditor();
+  BuildZoneField();
   unbuilt_.reset();
 
   BindWindowEvents();
@@ -108,6 +112,16 @@ void TForm1::BindWindowEvents() {
     f->PopupMenu1->exec(at->mapToGlobal(QPoint(0, at->height() / 2)));
   });
   Bind(ui->RadioGroupDst, &TRadioGroup::ItemIndexChanged, this, &TForm1::RadioGroupDstClick);
+  // The zone field; any change of the offset or daylight saving by hand.
+  Bind(ui->EditZone, &QLineEdit::textEdited, this, &TForm1::EditZoneEdited);
+  Bind(zoneCompleter_, QOverload<const QModelIndex&>::of(&QCompleter::activated), this, &TForm1::ZoneChosen);
+  for (TSpinEdit* spin : {ui->SpinEditCityHour, ui->SpinEditCityMinute, ui->SpinEditDstAutoStartDay, ui->SpinEditDstAutoEndDay}) {
+    Bind(spin, &QSpinBox::valueChanged, this, &TForm1::RuleEdited);
+  }
+  Bind(ui->RadioGroupDst, &TRadioGroup::ItemIndexChanged, this, &TForm1::RuleEdited);
+  Bind(ui->cbDstAutoStartMonth, &QComboBox::currentIndexChanged, this, &TForm1::RuleEdited);
+  Bind(ui->cbDstAutoEndMonth, &QComboBox::currentIndexChanged, this, &TForm1::RuleEdited);
+  Bind(ui->BtnFollowMachine, &QPushButton::clicked, this, &TForm1::BtnFollowMachineClick);
   Bind(ui->BtnEditOk, &QPushButton::clicked, this, &TForm1::BtnEditOkClick);
   Bind(ui->BtnEditCancel, &QPushButton::clicked, this, &TForm1::BtnEditCancelClick);
 }
@@ -125,7 +139,9 @@ void TForm1::FormCreate() {
     WatchScreens();
   });
   Guarded([this] { InstallTrayIcon(IconIdentifier, MainIcon(), ApplicationTitle); });
-  Guarded([this] { Logged(lcStore, "creating the table file", [this] { CreateDefaultTable(state_.CityTable); }); });
+  Guarded([this] {
+    Logged(lcStore, "creating the table file", [this] { tableCreated_ = CreateDefaultTable(state_.CityTable); });
+  });
   Guarded([this] {
     try {
       Logged(lcStore, "reading the table file", [this] { LoadTable(state_.CityTable, state_.CityCount); });
@@ -138,6 +154,7 @@ void TForm1::FormCreate() {
   state_.SelectedRow = state_.EditIndex = 1;
   state_.Hour24 = true;
   Guarded([this] { LoadSettings(); });
+  Guarded([this] { LoadZoneLinks(); });
 }
 
 void TForm1::LoadSettings() {
@@ -243,6 +260,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         break;
       default: break;
     }
+  } else if (watched == ui->EditZone && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Down && !zoneCompleter_->popup()->isVisible()) {
+      Guarded([this] { ShowZoneList(); });
+      return true;
+    }
   } else if (watched == grid && event->type() == QEvent::FocusIn) {
     // After the grid's own news of the focus, which says only its size.
     QMetaObject::invokeMethod(grid, [grid] { FocusCurrentItem(grid); }, Qt::QueuedConnection);
@@ -257,8 +280,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::FormShow() {
-  const TDateTime now = platform_.now();
-  Timer1.start(MsToNextSecond(TimeOfDay(now)));
+  const Moment now = platform_.now();
+  Timer1.start(MsToNextSecond(TimeOfDay(now.Local)));
   RefreshTimes(now);
 }
 

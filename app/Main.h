@@ -7,11 +7,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cityentry.h"
 #include "platform.h"
 #include "presence.h"
 #include "trayicfm.h"
+#include "zones.h"
 #include "zonetime.h"
 
 namespace Ui {
@@ -19,6 +21,9 @@ class TForm1;
 class TForm1Menu;
 }
 class QTableWidgetItem;
+class QCompleter;
+class QModelIndex;
+class QStringListModel;
 
 namespace kel {
 
@@ -91,8 +96,8 @@ class TForm1 : public TTrayIconForm {
 
   // The grid.
   void InitGrid();
-  // The grid's days, times and marks at NOW (the clock's local time).
-  void RefreshTimes(TDateTime now);
+  // The grid's days, times and marks at NOW.
+  void RefreshTimes(const Moment& now);
   void Timer1Timer();
   void rb24hrClick();
   void rb12hrClick();
@@ -113,6 +118,19 @@ class TForm1 : public TTrayIconForm {
   void BtnEditCancelClick();
   void SaveEditedTable();
 
+  // Cities that follow a zone of the machine's zone data (zonelinks.cpp).
+  const SlotZones& Zones() const { return zones_; }
+  void LoadZoneLinks();
+  void SaveZoneLink(int slot);
+  void BtnFollowMachineClick();
+  // The editor's zone field (zonefield.cpp): typing lists the zones that
+  // match, choosing one fills the slot's fields and makes it follow the zone;
+  // a change of the offset or daylight saving by hand ends the following.
+  void EditZoneEdited(const QString& text);
+  void ShowZoneList();
+  void ZoneChosen(const QModelIndex& index);
+  void RuleEdited();
+
   // Text of a grid cell; row 0 is the title row.
   QString Cell(int column, int row) const;
 
@@ -129,6 +147,12 @@ class TForm1 : public TTrayIconForm {
   void BindEvents();
   void BuildGrid();
   void BuildEditor();
+  void BuildZoneField();
+  void OpenZoneField(int slot);
+  void ShowEditorZone();
+  void ListZones(const QString& query);
+  void ShowLocalZoneCheck(const Moment& now);
+  FixedRule RuleOf(const std::string& zone, TDateTime now) const;
   void BindWindowEvents();
   bool Shows24() const;
   bool Shows12() const;
@@ -159,6 +183,16 @@ class TForm1 : public TTrayIconForm {
   // The minute the grid's times were last worked out for.
   std::int64_t refreshedMinute_ = -1;
   bool recheck_ = false;  // the last working out was a minute's first
+  SlotZones zones_;
+  bool tableCreated_ = false;  // this start wrote the default table
+  // The open editor: the zone its slot follows once OK is clicked (empty:
+  // none), the city its name was filled with, and the zones listed.
+  std::string editorZone_;
+  std::string filledName_;
+  bool fillingEditor_ = false;
+  std::vector<std::string> listedZones_;
+  QCompleter* zoneCompleter_ = nullptr;
+  QStringListModel* zoneModel_ = nullptr;
   bool choiceSettled_ = false;  // the 12/24 choice was compared (and saved) at shutdown
   Presence presence_;
   std::unique_ptr<QObject> boxes_;  // follows the boxes and menus that open

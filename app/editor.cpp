@@ -75,6 +75,7 @@ void TForm1::OpenEditor(int slot) {
   ui->cbDstAutoEndMonth->setCurrentIndex(month(e.DstEndMonth));
   ui->SpinEditDstAutoEndDay->SetValue(e.DstEndDay);
   if (ui->RadioGroupDst->ItemIndex() == 2) ui->PanelAutoDST->show();
+  OpenZoneField(slot);
   Announce(ui->PanelEditTitle);
 }
 
@@ -94,6 +95,7 @@ void TForm1::BtnEditOkClick() {
   e.DstStartDay = ui->SpinEditDstAutoStartDay->Value();
   e.DstEndMonth = ui->cbDstAutoEndMonth->currentIndex() + 1;
   e.DstEndDay = ui->SpinEditDstAutoEndDay->Value();
+  zones_.Follow(state_.EditIndex, e.Name.empty() ? std::string() : editorZone_);
   if (state_.EditIndex > 0) {
     SetCell(0, state_.EditIndex, NameText(e));
     for (int c = 1; c < GridColumns; ++c) SetCell(c, state_.EditIndex, QString());
@@ -101,6 +103,7 @@ void TForm1::BtnEditOkClick() {
   }
   FormShow();
   SaveEditedTable();
+  SaveZoneLink(state_.EditIndex);
 }
 
 // The edit stays in memory and in the grid either way; only the file is spared.

@@ -92,9 +92,9 @@ std::string TForm1::ChosenFormat() const {
   return Shows12() ? Format12 : Shows24() ? Format24 : state_.TimeFormat;
 }
 
-void TForm1::RefreshTimes(TDateTime now) {
+void TForm1::RefreshTimes(const Moment& now) {
   state_.TimeFormat = ChosenFormat();
-  ComputeRefresh(state_.CityTable, state_.CityCount, now, state_.TimeFormat, platform_.locale, refresh_);
+  ComputeRefresh(state_.CityTable, state_.CityCount, now, zones_, state_.TimeFormat, platform_.locale, refresh_);
   state_.LocalOffset = refresh_.LocalOffset;
   for (int i = 0; i < refresh_.RowCount; ++i) {
     const CityTime& row = refresh_.Rows[static_cast<std::size_t>(i)];
@@ -106,7 +106,8 @@ void TForm1::RefreshTimes(TDateTime now) {
   // A minute's first working out is done again at the next tick: the local
   // offset is held in a float, so a zone a third of an hour off may still
   // show the minute before in the first moment of a minute.
-  const std::int64_t minute = MinuteNumber(now);
+  ShowLocalZoneCheck(now);
+  const std::int64_t minute = MinuteNumber(now.Local);
   recheck_ = minute != refreshedMinute_;
   refreshedMinute_ = minute;
 }
@@ -117,10 +118,10 @@ void TForm1::RefreshTimes(TDateTime now) {
 // so the grid is worked out when the minute or the format changes (each
 // change of the table or the choice refreshes it at once as well).
 void TForm1::Timer1Timer() {
-  const TDateTime now = platform_.now();
-  if (recheck_ || ChosenFormat() != state_.TimeFormat || MinuteNumber(now) != refreshedMinute_) RefreshTimes(now);
-  if (ui) ui->RxClock1->Tick(TimeOfDay(now));
-  if (Timer1.isActive()) Timer1.start(MsToNextSecond(TimeOfDay(now)));
+  const Moment now = platform_.now();
+  if (recheck_ || ChosenFormat() != state_.TimeFormat || MinuteNumber(now.Local) != refreshedMinute_) RefreshTimes(now);
+  if (ui) ui->RxClock1->Tick(TimeOfDay(now.Local));
+  if (Timer1.isActive()) Timer1.start(MsToNextSecond(TimeOfDay(now.Local)));
 }
 void TForm1::rb24hrClick() { RefreshTimes(platform_.now()); }
 void TForm1::rb12hrClick() { RefreshTimes(platform_.now()); }

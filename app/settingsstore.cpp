@@ -65,7 +65,10 @@ TRegistry::Value ParseValue(std::string name, std::string data) {
   } else if (!data.empty() && data.front() == '"') {
     std::size_t i = 0;
     std::string text;
-    if (Unquote(data, i, text) && i == data.size()) v.type = TRegistry::Type::String;
+    if (Unquote(data, i, text) && i == data.size()) {
+      v.type = TRegistry::Type::String;
+      v.text = std::move(text);
+    }
   }
   v.data = std::move(data);
   return v;

@@ -77,6 +77,9 @@ class TRegistry {
   void CloseKey();
 
   std::int32_t ReadInteger(const std::string& name) const;  // ERegistryException
+  // A string value (UTF-8); nothing when the key has no such value. Throws
+  // ERegistryException when it is of another type or cannot be read.
+  std::optional<std::string> ReadString(const std::string& name) const;
   void WriteInteger(const std::string& name, std::int32_t value);
   void WriteString(const std::string& name, const std::string& value);
 
@@ -86,6 +89,7 @@ class TRegistry {
     std::string name;
     Type type = Type::Other;
     std::optional<std::uint32_t> dword;  // empty when the data is unreadable
+    std::string text;                    // a string's text, unquoted
     std::string data;                    // the text after '=', as written
     std::size_t firstLine = 0, lineCount = 0;  // where it stands in the file
   };

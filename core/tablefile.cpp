@@ -36,10 +36,11 @@ void FillDefaultTable(TCityTable& table) {
   }
 }
 
-void CreateDefaultTable(TCityTable& table, const std::string& path) {
-  if (NameTaken(path)) return;
+bool CreateDefaultTable(TCityTable& table, const std::string& path) {
+  if (NameTaken(path)) return false;
   FillDefaultTable(table);
   SaveTable(table, path);
+  return true;
 }
 
 void LoadTable(TCityTable& table, int& cityCount, const std::string& path) {

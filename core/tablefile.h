@@ -14,8 +14,9 @@ inline constexpr const char* TableFileName = "Kelvorane.tab";
 // The table a new user starts with: the local zone and four cities.
 void FillDefaultTable(TCityTable& table);
 
-// When no table file exists: fills the table with the defaults and saves it.
-void CreateDefaultTable(TCityTable& table, const std::string& path = TableFileName);
+// When no table file exists: fills the table with the defaults and saves it;
+// true when it did.
+bool CreateDefaultTable(TCityTable& table, const std::string& path = TableFileName);
 
 // Reads the file's records into the leading slots and counts them in cityCount
 // (at most SlotCount). On failure the slots read so far stay and are counted.

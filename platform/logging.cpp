@@ -9,5 +9,6 @@ Q_LOGGING_CATEGORY(lcSni, "kelvorane.sni", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcStore, "kelvorane.store", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcWindows, "kelvorane.windows", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcShow, "kelvorane.show", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcZones, "kelvorane.zones", QtInfoMsg)
 
 }  // namespace kel

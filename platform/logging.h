@@ -16,6 +16,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcSni)      // kelvorane.sni: the StatusNotifier watc
 Q_DECLARE_LOGGING_CATEGORY(lcStore)    // kelvorane.store: the settings store and the table file
 Q_DECLARE_LOGGING_CATEGORY(lcWindows)  // kelvorane.windows: the Windows shell and window calls
 Q_DECLARE_LOGGING_CATEGORY(lcShow)     // kelvorane.show: the --show requests between copies
+Q_DECLARE_LOGGING_CATEGORY(lcZones)    // kelvorane.zones: which cities follow which zone, and links dropped
 
 }  // namespace kel
 

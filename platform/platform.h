@@ -6,7 +6,7 @@
 #include "desktop.h"
 #include "trayservice.h"
 #include "windowsystem.h"
-#include "zonetime.h"
+#include "zones.h"
 
 namespace kel {
 
@@ -15,14 +15,15 @@ namespace kel {
 struct Platform {
   TrayService& tray;               // the notification-area icon
   Desktop& desktop;                // message boxes and starting other programs
-  std::function<TDateTime()> now;  // the local date and time
+  std::function<Moment()> now;     // the machine's clock: its local time and the instant
   ZoneLocale locale;               // day names and time formats
   std::function<QRect()> screen;   // the full primary screen
   WindowSystem& windows;           // placement, frames, presses elsewhere, focus
+  const ZoneSource& zones;         // the machine's zone data and its own zone
 };
 
-// The running desktop's: the system clock and locale, the primary screen and
-// the window system.
+// The running desktop's: the system clock, locale and zone data, the primary
+// screen and the window system.
 Platform SystemPlatform(TrayService& tray, Desktop& desktop);
 
 }  // namespace kel

@@ -6,11 +6,12 @@
 
 namespace kel {
 
-TDateTime LocalNow() {
-  const QDateTime now = QDateTime::currentDateTime();
+Moment LocalNow() {
+  const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+  const QDateTime now = QDateTime::fromMSecsSinceEpoch(utc, Qt::LocalTime);
   const QDate d = now.date();
   const QTime t = now.time();
-  return EncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
+  return {EncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()), utc};
 }
 
 QString TimeSeparatorOf(const QString& format) {

@@ -4,12 +4,14 @@
 #include <QString>
 #include <QTime>
 
+#include "zones.h"
 #include "zonetime.h"
 
 namespace kel {
 
-// The machine's local wall-clock date and time, to the millisecond.
-TDateTime LocalNow();
+// The machine's clock, read once: the instant and its local wall-clock date
+// and time, to the millisecond.
+Moment LocalNow();
 
 // Abbreviated day names and time separator of the user's locale.
 ZoneLocale SystemZoneLocale();

@@ -106,6 +106,14 @@ std::int32_t TRegistry::ReadInteger(const std::string& name) const {
   return static_cast<std::int32_t>(*found->dword);
 }
 
+std::optional<std::string> TRegistry::ReadString(const std::string& name) const {
+  const Key* key = store_->OpenedKey();
+  const Value* found = key ? FindValue(*key, name) : nullptr;
+  if (!found) return std::nullopt;
+  if (found->type != Type::String) throw ERegistryException("Invalid data type for '" + name + "'");
+  return found->text;
+}
+
 void TRegistry::WriteInteger(const std::string& name, std::int32_t value) { store_->Put(name, DwordData(value)); }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) { store_->Put(name, StringData(value)); }

@@ -128,6 +128,30 @@ std::int32_t TRegistry::ReadInteger(const std::string& name) const {
   return static_cast<std::int32_t>(value);
 }
 
+std::optional<std::string> TRegistry::ReadString(const std::string& name) const {
+  const Store& s = *store_;
+  const std::optional<std::wstring> wide = Utf16(name);
+  DWORD type = 0, size = 0;
+  if (!s.open || !wide) throw ERegistryException("Failed to get data for '" + name + "'");
+  const LONG asked = RegQueryValueExW(s.open, wide->c_str(), nullptr, &type, nullptr, &size);
+  if (asked == ERROR_FILE_NOT_FOUND) return std::nullopt;
+  if (asked != ERROR_SUCCESS) throw ERegistryException("Failed to get data for '" + name + "'");
+  if (type != REG_SZ || size % sizeof(wchar_t) != 0 || size > 65536) {
+    throw ERegistryException("Invalid data type for '" + name + "'");
+  }
+  std::wstring text(size / sizeof(wchar_t), L'\0');
+  if (RegQueryValueExW(s.open, wide->c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_SZ) {
+    throw ERegistryException("Failed to get data for '" + name + "'");
+  }
+  text.resize(size / sizeof(wchar_t));
+  while (!text.empty() && text.back() == L'\0') text.pop_back();
+  const std::optional<std::string> utf8 = Utf8(text);
+  if (!utf8) throw ERegistryException("Failed to get data for '" + name + "'");
+  return utf8;
+}
+
 void TRegistry::WriteInteger(const std::string& name, std::int32_t value) {
   const auto dword = static_cast<DWORD>(value);
   store_->Set(name, REG_DWORD, &dword, sizeof dword);

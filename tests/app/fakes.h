@@ -21,6 +21,7 @@
 #include "testfiles.h"
 #include "trayservice.h"
 #include "windowsystem.h"
+#include "zonedata.h"
 
 // Readable failure messages for Qt strings.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -273,7 +274,7 @@ class AppTest : public testing::Test {
   }
 
   Platform FakePlatform() {
-    return {tray, desktop, [this] { return now; }, EnglishLocale(), [this] { return screen; }, windows};
+    return {tray, desktop, [this] { return MachineNow(); }, EnglishLocale(), [this] { return screen; }, windows, zones};
   }
   TForm1& Start() {
     form = std::make_unique<TForm1>(FakePlatform(), state);
@@ -306,6 +307,16 @@ class AppTest : public testing::Test {
   FakeDesktop desktop;
   FakeWindows windows;
   TDateTime now = EncodeDateTime(2026, 12, 22, 9, 0, 30);  // Tuesday 09:00:30
+  // The machine's zone, as the test sets it: the real zone data with the
+  // machine in Brisbane (+10 all year) unless a test moves it.
+  std::string machineZone = "Australia/Brisbane";
+  SystemZones zones{[this] { return machineZone; }};
+  // The machine's clock reading `now` in its zone.
+  Moment MachineNow() const {
+    const std::int64_t local = ToUnixMs(now);
+    const int guess = zones.PeriodAt(machineZone, local).OffsetSeconds;
+    return MomentAt(now, zones.PeriodAt(machineZone, local - guess * std::int64_t{1000}).OffsetSeconds);
+  }
   QRect screen{0, 0, 1024, 768};
   TMainState state;  // the process's, fresh for each test
   std::unique_ptr<TForm1> form;
