@@ -121,6 +121,7 @@ class TForm1 : public TTrayIconForm {
   // Cities that follow a zone of the machine's zone data (zonelinks.cpp).
   const SlotZones& Zones() const { return zones_; }
   void LoadZoneLinks();
+  void ReadZoneLinks();
   void SaveZoneLink(int slot);
   void BtnFollowMachineClick();
   // The editor's zone field (zonefield.cpp): typing lists the zones that

@@ -42,8 +42,16 @@ void TForm1::LoadZoneLinks() {
         qCWarning(lcZones, "slot %d: its zone was not kept: %s", d.Slot, e.what());
       }
     }
-    return;
+  } else {
+    ReadZoneLinks();
   }
+  // A grid that start-up already worked out (for the 12-hour choice) is
+  // worked out again with its zones.
+  if (refreshedMinute_ != -1) RefreshTimes(platform_.now());
+}
+
+void TForm1::ReadZoneLinks() {
+  const ZoneSource& source = platform_.zones;
   try {
     TRegistry reg;
     if (!reg.OpenKey(SettingsKey, false)) return;

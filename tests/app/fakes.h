@@ -328,6 +328,11 @@ class AppTest : public testing::Test {
 #endif
 };
 
+// The zones a first start has its default slots follow, as the settings keep them.
+inline const std::string FirstStartZones =
+    "\"Zone0\"=\"Machine|Brisbane Local\"\n\"Zone1\"=\"Australia/Sydney|Sydney\"\n\"Zone2\"=\"Europe/Rome|Rome\"\n"
+    "\"Zone3\"=\"Europe/London|London\"\n\"Zone4\"=\"America/New_York|New York\"\n";
+
 inline std::string SettingsWith(const std::string& values) {
   return "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quobble\\Kelvorane]\n" + values;
 }

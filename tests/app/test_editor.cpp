@@ -260,7 +260,8 @@ TEST_F(Editor, LocalSetupMovesEveryCity) {
   ui().SpinEditCityHour->SetValue(1);
   ui().BtnEditOk->click();
   EXPECT_EQ(form->Cell(0, 1), "Sydney");
-  EXPECT_EQ(form->Cell(2, 1), "18:00");  // UTC is now 08:00
+  EXPECT_EQ(form->Cell(2, 1), "19:00");  // UTC is now 08:00; Sydney keeps daylight saving
+  EXPECT_FALSE(form->Zones().Follows(0)) << "a local zone set by hand follows no zone";
   EXPECT_EQ(form->Cell(2, 4), "03:00");
   EXPECT_EQ(FileRecord(0).OffsetHours, 1);
 }

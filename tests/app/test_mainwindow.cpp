@@ -34,7 +34,7 @@ TEST_F(StartUp, FreshDirectory) {
   EXPECT_EQ(std::filesystem::file_size(dir.file("Kelvorane.tab")), 1980u);
   EXPECT_EQ(StoredHour24(), 1);
 #ifndef _WIN32
-  EXPECT_EQ(SettingsText(), SettingsWith("\"Version\"=\"1.2\"\n\"Hour24\"=dword:00000001\n"));
+  EXPECT_EQ(SettingsText(), SettingsWith("\"Version\"=\"1.2\"\n\"Hour24\"=dword:00000001\n" + FirstStartZones));
 #endif
   EXPECT_EQ(tray.adds, 1);
   EXPECT_EQ(tray.menu, f.ContextMenu()) << "the menu goes to the tray with the icon";
@@ -235,30 +235,31 @@ TEST_F(Refresh, ShowFillsTimesAndTicks) {
   f.SlideIn();
   EXPECT_TRUE(f.Timer().isActive());
   EXPECT_EQ(f.Timer().interval(), 1000);
-  EXPECT_EQ(Row(f, 1), (QStringList{"Sydney", "Tue", "09:00", " "}));
+  // Sydney keeps daylight saving in December.
+  EXPECT_EQ(Row(f, 1), (QStringList{"Sydney", "Tue", "10:00", "*"}));
   EXPECT_EQ(Row(f, 2), (QStringList{"Rome", "Tue", "00:00", " "}));
   EXPECT_EQ(Row(f, 3), (QStringList{"London", "Mon", "23:00", " "}));
   EXPECT_EQ(Row(f, 4), (QStringList{"New York", "Mon", "18:00", " "}));
   EXPECT_EQ(Row(f, 5), (QStringList{"", "", "", ""}));
 
   f.Form().rb12hr->click();  // at once, not at the next tick
-  EXPECT_EQ(f.Cell(2, 1), "9:00 am");
+  EXPECT_EQ(f.Cell(2, 1), "10:00 am");
   EXPECT_EQ(f.Cell(2, 2), "12:00 am");
   EXPECT_EQ(f.Cell(2, 3), "11:00 pm");
 
   now = EncodeDateTime(2026, 12, 22, 15, 1, 59);
   QMetaObject::invokeMethod(&f.Timer(), "timeout", Qt::DirectConnection);
-  EXPECT_EQ(f.Cell(2, 1), "3:01 pm");
+  EXPECT_EQ(f.Cell(2, 1), "4:01 pm");
   EXPECT_EQ(f.Cell(1, 4), "Tue");
   f.Form().rb24hr->click();
-  EXPECT_EQ(f.Cell(2, 1), "15:01");
+  EXPECT_EQ(f.Cell(2, 1), "16:01");
 
   f.AppDeactivate();
   EXPECT_FALSE(f.Timer().isActive());
   now = EncodeDateTime(2026, 12, 23, 7, 0);
-  EXPECT_EQ(f.Cell(2, 1), "15:01") << "a hidden window is not refreshed";
+  EXPECT_EQ(f.Cell(2, 1), "16:01") << "a hidden window is not refreshed";
   f.SlideIn();
-  EXPECT_EQ(f.Cell(2, 1), "07:00") << "current as soon as it shows";
+  EXPECT_EQ(f.Cell(2, 1), "08:00") << "current as soon as it shows";
 }
 
 // The ticks come as each second begins, so that a new minute shows in its
@@ -267,11 +268,11 @@ TEST_F(Refresh, TicksAsEachSecondBegins) {
   now = EncodeDateTime(2026, 12, 22, 9, 0, 59, 750);
   TForm1& f = Start();
   f.SlideIn();
-  EXPECT_EQ(f.Cell(2, 1), "09:00");
+  EXPECT_EQ(f.Cell(2, 1), "10:00");
   EXPECT_EQ(f.Timer().interval(), 250);
   now = EncodeDateTime(2026, 12, 22, 9, 1, 0, 3);  // the tick, a little late
   QMetaObject::invokeMethod(&f.Timer(), "timeout", Qt::DirectConnection);
-  EXPECT_EQ(f.Cell(2, 1), "09:01");
+  EXPECT_EQ(f.Cell(2, 1), "10:01");
   EXPECT_EQ(f.Timer().interval(), 997);
   EXPECT_TRUE(f.Timer().isActive());
   f.AppDeactivate();
@@ -421,12 +422,12 @@ TEST_F(HourChoice, ChangedChoiceIsSavedAtExitAndRead) {
   Stop();
   EXPECT_EQ(StoredHour24(), 0);
 #ifndef _WIN32
-  EXPECT_EQ(SettingsText(), SettingsWith("\"Version\"=\"1.2\"\n\"Hour24\"=dword:00000000\n"));
+  EXPECT_EQ(SettingsText(), SettingsWith("\"Version\"=\"1.2\"\n\"Hour24\"=dword:00000000\n" + FirstStartZones));
 #endif
   TForm1& f = Start();
   EXPECT_TRUE(f.Form().rb12hr->isChecked());
   f.SlideIn();
-  EXPECT_EQ(f.Cell(2, 1), "9:00 am");
+  EXPECT_EQ(f.Cell(2, 1), "10:00 am");
 }
 
 TEST_F(HourChoice, BackAndForthWritesNothing) {
@@ -447,7 +448,7 @@ TEST_F(HourChoice, SavedWhenTheWindowCloses) {
   EXPECT_FALSE(tray.shown);
   EXPECT_EQ(StoredHour24(), 0);
 #ifndef _WIN32
-  EXPECT_EQ(SettingsText(), SettingsWith("\"Version\"=\"1.2\"\n\"Hour24\"=dword:00000000\n"));
+  EXPECT_EQ(SettingsText(), SettingsWith("\"Version\"=\"1.2\"\n\"Hour24\"=dword:00000000\n" + FirstStartZones));
 #endif
 }
 

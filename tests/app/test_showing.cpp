@@ -46,7 +46,7 @@ TEST_F(Showing, HiddenWindowIsMadeAtItsFirstShowingWithWhatStartUpWrote) {
   Stop();
   EXPECT_EQ(StoredHour24(), 0);
 #ifndef _WIN32
-  EXPECT_EQ(SettingsText(), SettingsWith("\"Hour24\"=dword:00000000\n"));
+  EXPECT_EQ(SettingsText(), SettingsWith("\"Hour24\"=dword:00000000\n" + FirstStartZones));
 #endif
 }
 
