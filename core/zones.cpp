@@ -217,16 +217,18 @@ constexpr FoldRun ExtendedFolds[] = {
     {0x17F, "s"}};
 
 // The next character of UTF-8 text, and its length; a byte that starts no
-// character reads as itself.
+// whole character reads as NoChar, one byte long.
+constexpr char32_t NoChar = 0xFFFFFFFF;
 char32_t NextChar(std::string_view s, std::size_t i, std::size_t& length) {
   const auto b = static_cast<unsigned char>(s[i]);
   length = 1;
   const std::size_t extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-  if (extra == 0 || i + extra >= s.size()) return b;
+  if (extra == 0) return b < 0x80 ? b : NoChar;
+  if (i + extra >= s.size()) return NoChar;
   char32_t c = b & (0x3Fu >> extra);
   for (std::size_t k = 1; k <= extra; ++k) {
     const auto next = static_cast<unsigned char>(s[i + k]);
-    if ((next & 0xC0) != 0x80) return b;
+    if ((next & 0xC0) != 0x80) return NoChar;
     c = (c << 6) | (next & 0x3Fu);
   }
   length = extra + 1;
