@@ -105,8 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ClampCase{"hours_above", [](auto& e) { e.OffsetHours = 30; }, [](auto& e) { e.OffsetHours = 24; }, false},
         ClampCase{"hours_below", [](auto& e) { e.OffsetHours = -99; }, [](auto& e) { e.OffsetHours = -24; }, false},
-        ClampCase{"minutes_above", [](auto& e) { e.OffsetMinutes = 45; }, [](auto& e) { e.OffsetMinutes = 30; }, false},
-        ClampCase{"minutes_below", [](auto& e) { e.OffsetMinutes = -45; }, [](auto& e) { e.OffsetMinutes = -30; }, false},
+        ClampCase{"minutes_above", [](auto& e) { e.OffsetMinutes = 60; }, [](auto& e) { e.OffsetMinutes = 45; }, false},
+        ClampCase{"minutes_below", [](auto& e) { e.OffsetMinutes = -99; }, [](auto& e) { e.OffsetMinutes = -45; }, false},
+        // Every quarter hour the box offers, and a minute no arrow reaches,
+        // survive an OK that left the box alone.
+        ClampCase{"minutes_45", [](auto& e) { e.OffsetMinutes = 45; }, [](auto&) {}, false},
+        ClampCase{"minutes_minus_45", [](auto& e) { e.OffsetMinutes = -45; }, [](auto&) {}, false},
+        ClampCase{"minutes_between_steps", [](auto& e) { e.OffsetMinutes = 20; }, [](auto&) {}, false},
         ClampCase{"mode_above_two", [](auto& e) { e.DstMode = 5; }, [](auto& e) { e.DstMode = 2; }, true},
         ClampCase{"mode_negative", [](auto& e) { e.DstMode = -3; }, [](auto& e) { e.DstMode = -1; }, false},
         ClampCase{"month_thirteen", [](auto& e) { e.DstStartMonth = 13; }, [](auto& e) { e.DstStartMonth = 0; }, false},
@@ -120,11 +125,18 @@ TEST_F(Editor, SpinBoxTyping) {
   ui().SpBtnEdit->click();
   EXPECT_TRUE(ui().SpinEditCityHour->findChild<QLineEdit*>()->isReadOnly());
   EXPECT_TRUE(ui().SpinEditCityMinute->findChild<QLineEdit*>()->isReadOnly());
-  ui().SpinEditCityMinute->SetValue(0);
-  ui().SpinEditCityMinute->stepUp();
-  EXPECT_EQ(ui().SpinEditCityMinute->Value(), 30);
-  ui().SpinEditCityMinute->stepUp();
-  EXPECT_EQ(ui().SpinEditCityMinute->Value(), 30);
+  // The minute box's arrows go by quarter hours, from a minute between them
+  // to the next one, and stop at the bounds.
+  struct Arrow {
+    int from, steps, to;
+  } arrows[] = {{0, 1, 15}, {30, 1, 45}, {45, 1, 45}, {-30, -1, -45}, {-45, -1, -45},
+                {20, 1, 30}, {20, -1, 15}, {-20, 1, -15}, {-20, -1, -30}, {40, 2, 45}};
+  TSpinEdit* minute = ui().SpinEditCityMinute;
+  for (const Arrow& a : arrows) {
+    minute->SetValue(a.from);
+    minute->stepBy(a.steps);
+    EXPECT_EQ(minute->Value(), a.to) << a.from << " by " << a.steps;
+  }
 
   TSpinEdit* day = ui().SpinEditDstAutoStartDay;
   QLineEdit* text = day->findChild<QLineEdit*>();
