@@ -20,6 +20,7 @@
 #include "resources.h"
 #include "rxclock.h"
 #include "settingsstore.h"
+#include "storablename.h"
 #include "systemtime.h"
 #include "tablefile.h"
 #include "ui_Main.h"
@@ -111,6 +112,7 @@ void TForm1::BindWindowEvents() {
     const QWidget* at = f->focusWidget() ? f->focusWidget() : f;
     f->PopupMenu1->exec(at->mapToGlobal(QPoint(0, at->height() / 2)));
   });
+  Bind(nameValidator_, &StorableNameValidator::DroppedChanged, this, &TForm1::EditCityNameDropped);
   Bind(ui->RadioGroupDst, &TRadioGroup::ItemIndexChanged, this, &TForm1::RadioGroupDstClick);
   // The zone field; any change of the offset or daylight saving by hand.
   Bind(ui->EditZone, &QLineEdit::textEdited, this, &TForm1::EditZoneEdited);

@@ -27,6 +27,8 @@ class QStringListModel;
 
 namespace kel {
 
+class StorableNameValidator;
+
 // What the main window works on for the whole run: one per process, made
 // with the window (a test makes its own).
 struct TMainState {
@@ -113,6 +115,7 @@ class TForm1 : public TTrayIconForm {
   void SpBtnSetupClick();
   void SpBtnEditClick();
   void OpenEditor(int slot);
+  void EditCityNameDropped();
   void RadioGroupDstClick();
   void BtnEditOkClick();
   void BtnEditCancelClick();
@@ -177,6 +180,7 @@ class TForm1 : public TTrayIconForm {
   std::unique_ptr<Ui::TForm1Menu> menu_;
   QMenu* PopupMenu1;
   std::unique_ptr<Unbuilt> unbuilt_;  // what the controls get when they are made
+  StorableNameValidator* nameValidator_ = nullptr;  // the name box's, made with it
   Platform platform_;
   TMainState& state_;
   QTimer Timer1;

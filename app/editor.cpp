@@ -1,7 +1,6 @@
 // The entry editor: one slot of the table opened, changed and saved.
 #include "Main.h"
 
-#include <QValidator>
 #include <filesystem>
 #include <stdexcept>
 
@@ -10,39 +9,27 @@
 #include "formparts.h"
 #include "logging.h"
 #include "safefile.h"
+#include "storablename.h"
 #include "tablefile.h"
 #include "ui_Main.h"
 
 namespace kel {
-namespace {
+void TForm1::BuildEditor() { ui->EditCityName->setValidator(nameValidator_ = new StorableNameValidator(ui->EditCityName)); }
 
-// The name box takes only characters the table can store, typed or pasted, so
-// the user sees at once what will be saved.
-class StorableNameValidator final : public QValidator {
- public:
-  using QValidator::QValidator;
-  State validate(QString& input, int& pos) const override {
-    QString kept;
-    int keptBeforeCursor = 0;
-    for (qsizetype i = 0; i < input.size();) {
-      const bool pair = input[i].isHighSurrogate() && i + 1 < input.size() && input[i + 1].isLowSurrogate();
-      const qsizetype len = pair ? 2 : 1;
-      const char32_t cp = pair ? QChar::surrogateToUcs4(input[i], input[i + 1]) : input[i].unicode();
-      if (!QChar::isSurrogate(cp) && Cp1252Holds(cp)) {
-        kept += input.mid(i, len);
-        if (i < pos) keptBeforeCursor += static_cast<int>(len);
-      }
-      i += len;
-    }
-    input = kept;
-    pos = keptBeforeCursor;
-    return Acceptable;
-  }
-};
-
-}  // namespace
-
-void TForm1::BuildEditor() { ui->EditCityName->setValidator(new StorableNameValidator(ui->EditCityName)); }
+// What the name box dropped is said under it, in its tip and to a screen
+// reader at once, until the name keeps what is typed again.
+void TForm1::EditCityNameDropped() {
+  const QString dropped = nameValidator_->Dropped();
+  const QString notice = dropped.isEmpty() ? QString() : "Cannot keep: " + dropped;
+  QLabel* label = ui->lblNameNotKept;
+  label->setText(label->fontMetrics().elidedText(notice, Qt::ElideRight, label->width()));
+  label->setAccessibleName(notice);
+  label->setToolTip(notice);
+  label->setVisible(!notice.isEmpty());
+  ui->EditCityName->setToolTip(notice);
+  ui->EditCityName->setAccessibleDescription(notice);
+  if (!notice.isEmpty()) Announce(label);
+}
 
 void TForm1::StringGrid1SelectCell(int row) { state_.SelectedRow = state_.EditIndex = row; }
 
@@ -67,6 +54,7 @@ void TForm1::OpenEditor(int slot) {
   ui->PanelEdit->show();
   ui->PanelEdit->raise();
   ui->EditCityName->setText(NameText(e));
+  nameValidator_->Forget();
   ui->SpinEditCityHour->SetValue(e.OffsetHours);
   ui->SpinEditCityMinute->SetValue(e.OffsetMinutes);
   ui->RadioGroupDst->SetItemIndex(e.DstMode);
@@ -87,7 +75,8 @@ void TForm1::RadioGroupDstClick() {
 void TForm1::BtnEditOkClick() {
   ui->PanelEdit->hide();
   TCityEntry& e = state_.CityTable[static_cast<std::size_t>(state_.EditIndex)];
-  SetName(e, ui->EditCityName->text().toStdString());
+  // A name that dropping left blank is no name the user chose: the city keeps its own.
+  if (!nameValidator_->Emptied(ui->EditCityName->text())) SetName(e, ui->EditCityName->text().toStdString());
   e.OffsetHours = ui->SpinEditCityHour->Value();
   e.OffsetMinutes = ui->SpinEditCityMinute->Value();
   e.DstMode = ui->RadioGroupDst->ItemIndex();

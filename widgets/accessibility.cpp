@@ -397,12 +397,14 @@ class NamedComboBox final : public QAccessibleWidget, public QAccessibleTextInte
 };
 
 // A message shown in the window without taking the focus (the editor's
-// title): a notification, which a screen reader says when it shows.
+// title): a notification, which a screen reader says when it shows. A label
+// that shows its message cut short is given the whole of it as its name.
 class Announcement final : public QAccessibleWidget {
  public:
   explicit Announcement(QLabel* label) : QAccessibleWidget(label, QAccessible::Notification) {}
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) return static_cast<QLabel*>(widget())->text();
+    const auto* label = static_cast<QLabel*>(widget());
+    if (t == QAccessible::Name) return label->accessibleName().isEmpty() ? label->text() : label->accessibleName();
     return QAccessibleWidget::text(t);
   }
 };

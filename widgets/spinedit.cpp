@@ -32,6 +32,18 @@ void TSpinEdit::focusOutEvent(QFocusEvent* event) {
   QSpinBox::focusOutEvent(event);
 }
 
+void TSpinEdit::stepBy(int steps) {
+  const int step = singleStep();
+  const int value = Value();
+  const int past = step > 1 ? ((value % step) + step) % step : 0;  // above the multiple below
+  if (past == 0 || steps == 0) {
+    QSpinBox::stepBy(steps);
+    return;
+  }
+  const int below = value - past;
+  setValue(steps > 0 ? below + step * steps : below + step * (steps + 1));
+}
+
 // Any run of digits with an optional sign may be typed; the range is applied
 // when the box loses the focus.
 QValidator::State TSpinEdit::validate(QString& input, int&) const {

@@ -6,7 +6,9 @@ namespace kel {
 
 // An integer box within its range. Without typing only the arrows change it;
 // with typing, the value is brought into range when the box loses the focus,
-// and a text that is not a number reads as the lower bound.
+// and a text that is not a number reads as the lower bound. A value between
+// two multiples of the step (set, not stepped to) is kept until an arrow moves
+// it, to the next multiple in that direction.
 class TSpinEdit : public QSpinBox {
   Q_OBJECT
   Q_PROPERTY(bool typingAllowed READ typingAllowed WRITE setTypingAllowed)
@@ -19,6 +21,7 @@ class TSpinEdit : public QSpinBox {
 
   int Value() const;
   void SetValue(int value) { setValue(value); }
+  void stepBy(int steps) override;
 
  protected:
   QValidator::State validate(QString& input, int& pos) const override;

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "cityentry.h"
+#include "codepage.h"
 #include "fakes.h"
 #include "tablefile.h"
 #include "ui_Main.h"
@@ -105,8 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ClampCase{"hours_above", [](auto& e) { e.OffsetHours = 30; }, [](auto& e) { e.OffsetHours = 24; }, false},
         ClampCase{"hours_below", [](auto& e) { e.OffsetHours = -99; }, [](auto& e) { e.OffsetHours = -24; }, false},
-        ClampCase{"minutes_above", [](auto& e) { e.OffsetMinutes = 45; }, [](auto& e) { e.OffsetMinutes = 30; }, false},
-        ClampCase{"minutes_below", [](auto& e) { e.OffsetMinutes = -45; }, [](auto& e) { e.OffsetMinutes = -30; }, false},
+        ClampCase{"minutes_above", [](auto& e) { e.OffsetMinutes = 60; }, [](auto& e) { e.OffsetMinutes = 45; }, false},
+        ClampCase{"minutes_below", [](auto& e) { e.OffsetMinutes = -99; }, [](auto& e) { e.OffsetMinutes = -45; }, false},
+        // Every quarter hour the box offers, and a minute no arrow reaches,
+        // survive an OK that left the box alone.
+        ClampCase{"minutes_45", [](auto& e) { e.OffsetMinutes = 45; }, [](auto&) {}, false},
+        ClampCase{"minutes_minus_45", [](auto& e) { e.OffsetMinutes = -45; }, [](auto&) {}, false},
+        ClampCase{"minutes_between_steps", [](auto& e) { e.OffsetMinutes = 20; }, [](auto&) {}, false},
         ClampCase{"mode_above_two", [](auto& e) { e.DstMode = 5; }, [](auto& e) { e.DstMode = 2; }, true},
         ClampCase{"mode_negative", [](auto& e) { e.DstMode = -3; }, [](auto& e) { e.DstMode = -1; }, false},
         ClampCase{"month_thirteen", [](auto& e) { e.DstStartMonth = 13; }, [](auto& e) { e.DstStartMonth = 0; }, false},
@@ -120,11 +126,18 @@ TEST_F(Editor, SpinBoxTyping) {
   ui().SpBtnEdit->click();
   EXPECT_TRUE(ui().SpinEditCityHour->findChild<QLineEdit*>()->isReadOnly());
   EXPECT_TRUE(ui().SpinEditCityMinute->findChild<QLineEdit*>()->isReadOnly());
-  ui().SpinEditCityMinute->SetValue(0);
-  ui().SpinEditCityMinute->stepUp();
-  EXPECT_EQ(ui().SpinEditCityMinute->Value(), 30);
-  ui().SpinEditCityMinute->stepUp();
-  EXPECT_EQ(ui().SpinEditCityMinute->Value(), 30);
+  // The minute box's arrows go by quarter hours, from a minute between them
+  // to the next one, and stop at the bounds.
+  struct Arrow {
+    int from, steps, to;
+  } arrows[] = {{0, 1, 15}, {30, 1, 45}, {45, 1, 45}, {-30, -1, -45}, {-45, -1, -45},
+                {20, 1, 30}, {20, -1, 15}, {-20, 1, -15}, {-20, -1, -30}, {40, 2, 45}};
+  TSpinEdit* minute = ui().SpinEditCityMinute;
+  for (const Arrow& a : arrows) {
+    minute->SetValue(a.from);
+    minute->stepBy(a.steps);
+    EXPECT_EQ(minute->Value(), a.to) << a.from << " by " << a.steps;
+  }
 
   TSpinEdit* day = ui().SpinEditDstAutoStartDay;
   QLineEdit* text = day->findChild<QLineEdit*>();
@@ -210,6 +223,111 @@ TEST_F(Editor, NamesAreStoredAsTheTableHoldsThem) {
   EXPECT_EQ(state.CityTable[1].Name, stored);
   EXPECT_EQ(FileRecord(1).Name, stored);
   EXPECT_EQ(form->Cell(0, 1), QString::fromUtf8("Z\u00FCrich  and a name that goes o"));
+}
+
+// What the table cannot hold is named under the name box and in its tip as
+// soon as the box drops it; OK on a name that dropping left blank keeps the
+// city's own name.
+struct DroppedNameCase {
+  const char* what;
+  const char* entered;  // over the whole of "Sydney", as a paste
+  const char* notice;   // told in full; none when empty
+  std::string stored;   // the name's bytes after OK
+};
+
+void PrintTo(const DroppedNameCase& c, std::ostream* os) { *os << c.what; }
+
+class EditorDroppedName : public Editor, public testing::WithParamInterface<DroppedNameCase> {};
+
+TEST_P(EditorDroppedName, NoticeThenOk) {
+  const DroppedNameCase& c = GetParam();
+  Start().SlideIn();
+  ui().SpBtnEdit->click();
+  QLineEdit* name = ui().EditCityName;
+  QLabel* notice = ui().lblNameNotKept;
+  name->selectAll();
+  name->insert(QString::fromUtf8(c.entered));
+  EXPECT_EQ(notice->isHidden(), *c.notice == '\0');
+  EXPECT_EQ(notice->accessibleName(), QString::fromUtf8(c.notice));
+  EXPECT_EQ(name->toolTip(), QString::fromUtf8(c.notice));
+  if (!notice->isHidden()) {
+    EXPECT_LE(notice->fontMetrics().horizontalAdvance(notice->text()), notice->width()) << notice->text().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(c.notice).startsWith(notice->text().chopped(1))) << notice->text().toStdString();
+  }
+  ui().BtnEditOk->click();
+  EXPECT_EQ(state.CityTable[1].Name, c.stored);
+  EXPECT_EQ(FileRecord(1).Name, c.stored);
+  EXPECT_EQ(form->Cell(0, 1), QString::fromStdString(Cp1252ToUtf8(c.stored)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, EditorDroppedName,
+    testing::Values(
+        DroppedNameCase{"japanese", "\u6771\u4EAC", "Cannot keep: \u6771\u4EAC", "Sydney"},
+        DroppedNameCase{"arabic", "\u0627\u0644\u0642\u0627\u0647\u0631\u0629",
+                        "Cannot keep: \u0627\u0644\u0642\u0627\u0647\u0631\u0629", "Sydney"},
+        // The space is kept: a blank name is no name either.
+        DroppedNameCase{"hebrew_with_space", "\u05EA\u05DC \u05D0\u05D1\u05D9\u05D1",
+                        "Cannot keep: \u05EA\u05DC \u05D0\u05D1\u05D9\u05D1", "Sydney"},
+        DroppedNameCase{"mixed", "Z\u00FCrich \u6771\u4EAC", "Cannot keep: \u6771\u4EAC", "Z\xFCrich "},
+        DroppedNameCase{"runs_apart", "A\U0001F600b\u6771\u4EACc", "Cannot keep: \U0001F600 \u6771\u4EAC", "Abc"},
+        DroppedNameCase{"too_long_to_show",
+                        "\u05D9\u05E8\u05D5\u05E9\u05DC\u05D9\u05DD \u05EA\u05DC \u05D0\u05D1\u05D9\u05D1"
+                        " \u05D7\u05D9\u05E4\u05D4 \u05D1\u05D0\u05E8 \u05E9\u05D1\u05E2",
+                        "Cannot keep: \u05D9\u05E8\u05D5\u05E9\u05DC\u05D9\u05DD \u05EA\u05DC \u05D0\u05D1\u05D9\u05D1"
+                        " \u05D7\u05D9\u05E4\u05D4 \u05D1\u05D0\u05E8 \u05E9\u05D1\u05E2",
+                        "Sydney"},
+        DroppedNameCase{"storable", "Z\u00FCrich \u20AC", "", "Z\xFCrich \x80"}),
+    [](const testing::TestParamInfo<DroppedNameCase>& param) { return std::string(param.param.what); });
+
+TEST_F(Editor, NoticeLastsUntilAChangeKeepsEverything) {
+  Start().SlideIn();
+  ui().SpBtnEdit->click();
+  QLineEdit* name = ui().EditCityName;
+  QLabel* notice = ui().lblNameNotKept;
+  name->setFocus();
+  name->selectAll();
+  // One key event per character, as an input method may send them: the
+  // notice gathers them.
+  for (const char* typed : {"\u6771", "\u4EAC"}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(typed));
+    QCoreApplication::sendEvent(name, &press);
+  }
+  EXPECT_EQ(name->text(), "");
+  EXPECT_EQ(notice->text(), QString::fromUtf8("Cannot keep: \u6771\u4EAC"));
+  // Looking at the text again, as Qt does when the box loses the focus, is no change.
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(name, &out);
+  EXPECT_TRUE(name->hasAcceptableInput());
+  EXPECT_FALSE(notice->isHidden());
+  QTest::keyClicks(name, "T");
+  EXPECT_TRUE(notice->isHidden());
+  EXPECT_EQ(name->toolTip(), "");
+
+  name->insert(QString::fromUtf8("\u6771\u4EAC"));
+  EXPECT_FALSE(notice->isHidden());
+  ui().BtnEditCancel->click();
+  ui().SpBtnEdit->click();
+  EXPECT_TRUE(notice->isHidden()) << "the editor opened again tells nothing of the last edit";
+  EXPECT_EQ(name->toolTip(), "");
+}
+
+// Only a name that dropping left blank is kept: one cleared on purpose after
+// a drop empties the slot as any cleared name does.
+TEST_F(Editor, NameClearedAfterADropEmptiesTheSlot) {
+  Start().SlideIn();
+  ui().SpBtnEdit->click();
+  QLineEdit* name = ui().EditCityName;
+  name->end(false);
+  name->insert(QString::fromUtf8("\u6771\u4EAC"));
+  EXPECT_EQ(name->text(), "Sydney");
+  EXPECT_FALSE(ui().lblNameNotKept->isHidden());
+  name->selectAll();
+  name->del();
+  EXPECT_TRUE(ui().lblNameNotKept->isHidden());
+  ui().BtnEditOk->click();
+  EXPECT_EQ(state.CityTable[1].Name, "");
+  EXPECT_EQ(FileRecord(1).Name, "");
 }
 
 // A stored negative mode selects no item, also after a slot whose mode was

@@ -63,6 +63,30 @@ TEST_F(ScreenReader, EditorTitleIsANotification) {
   }
 }
 
+// What the name box drops is a notification too, shown as the box drops it,
+// with the focus left in the box, and told whole where the window has to cut
+// it short; the box's description holds it meanwhile.
+TEST_F(ScreenReader, DroppedCharactersAreANotification) {
+  Show();
+  ui().SpBtnEdit->click();
+  QLineEdit* name = ui().EditCityName;
+  QLabel* notice = ui().lblNameNotKept;
+  name->setFocus();
+  const QString cities = QString::fromUtf8("\u05D9\u05E8\u05D5\u05E9\u05DC\u05D9\u05DD \u05EA\u05DC \u05D0\u05D1\u05D9\u05D1 \u05D7\u05D9\u05E4\u05D4 \u05D1\u05D0\u05E8 \u05E9\u05D1\u05E2");
+  name->insert(cities);
+  const QString told = "Cannot keep: " + cities;
+  QAccessibleInterface* iface = Accessible(notice);
+  EXPECT_EQ(iface->role(), QAccessible::Notification);
+  EXPECT_FALSE(iface->state().invisible);
+  EXPECT_NE(notice->text(), told);
+  EXPECT_EQ(iface->text(QAccessible::Name), told);
+  EXPECT_EQ(Accessible(name)->text(QAccessible::Description), told);
+  EXPECT_EQ(QApplication::focusWidget(), name);
+  QTest::keyClicks(name, "x");
+  EXPECT_TRUE(iface->state().invisible);
+  EXPECT_EQ(Accessible(name)->text(QAccessible::Description), "");
+}
+
 TEST_F(ScreenReader, MonthListsSayTheirMonth) {
   TCityTable table = DefaultTable();
   table[1].DstMode = 2;

@@ -210,7 +210,7 @@ at 60 $((88 + 66)) click 1                # city name
 xdotool key ctrl+a && xdotool type --delay 20 "Adelaide"
 at 170 $((88 + 66)) click 1               # hour box: keyboard arrows, 1 -> 9
 xdotool key --delay 20 Up Up Up Up Up Up Up Up
-at 242 $((88 + 61)) click 1               # minute box: upper arrow, 0 -> 30
+at 242 $((88 + 61)) click 1               # minute box: upper arrow, 0 -> 15
 at 186 $((88 + 90 + 26)) click 1          # "Auto"
 shown_before=$(program_windows | awk '$6 == "IsViewable"' | wc -l)
 list_open() { [ "$(program_windows | awk '$6 == "IsViewable"' | wc -l)" -gt "$shown_before" ]; }
@@ -224,7 +224,7 @@ xdotool key Tab
 window_shot "$artefacts/kelvorane-editor.png" 265 361 0 0
 at 144 $((88 + 220)) click 1              # OK
 record() { od -A n -t x1 -j 120 -N 60 "$work/run/Kelvorane.tab" | tr -d ' \n'; }
-expected="084164656c61696465$(printf '0%.0s' $(seq 1 46))09000000""1e000000""02000000""0a000000""04000000""04000000""1f000000"
+expected="084164656c61696465$(printf '0%.0s' $(seq 1 46))09000000""0f000000""02000000""0a000000""04000000""04000000""1f000000"
 record_saved() { [ "$(record)" = "$expected" ]; }
 wait_for 5 record_saved || fail "record 2 is $(record)"
 main_window_viewable || fail "window hid after OK"
