@@ -84,7 +84,7 @@ void TForm1::BindEvents() {
 void TForm1::BindWindowEvents() {
   Bind(ui->BtnClose, &QPushButton::clicked, this, &TForm1::AppDeactivate);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  Bind(escape, &QShortcut::activated, this, &TForm1::AppDeactivate);
+  Bind(escape, &QShortcut::activated, this, &TForm1::EscapeKey);
   Bind(ui->rb24hr, &QRadioButton::toggled, this, [](TForm1* f, bool on) { if (on) f->rb24hrClick(); });
   Bind(ui->rb12hr, &QRadioButton::toggled, this, [](TForm1* f, bool on) { if (on) f->rb12hrClick(); });
 
@@ -262,6 +262,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         break;
       default: break;
     }
+  } else if (watched == ui->PanelEdit && event->type() == QEvent::Hide) {
+    zoneCompleter_->popup()->hide();  // the zone list goes with the editor
   } else if (watched == ui->EditZone && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Down && !zoneCompleter_->popup()->isVisible()) {

@@ -86,6 +86,7 @@ class TForm1 : public TTrayIconForm {
   void SlideIn() override;  // also when showing, as the menu's "Kelvorane"
   void IconLeftPress() override;
   void AppDeactivate();  // Close, Esc
+  void EscapeKey();
   // A press on another program's window is a deactivation, whether or not
   // the window manager moves the focus for it; one while a box or menu of the
   // program's own is open is not. Once the window is gone, the window pressed

@@ -26,6 +26,17 @@ void TForm1::BuildZoneField() {
   zoneCompleter_->setMaxVisibleItems(10);
   zoneCompleter_->popup()->setAccessibleName("Time zones");
   ui->EditZone->installEventFilter(this);
+  ui->PanelEdit->installEventFilter(this);
+}
+
+// Esc closes the zone list while it is open (the keyboard stays with the
+// field meanwhile), and dismisses the window otherwise.
+void TForm1::EscapeKey() {
+  if (zoneCompleter_ && zoneCompleter_->popup()->isVisible()) {
+    zoneCompleter_->popup()->hide();
+    return;
+  }
+  AppDeactivate();
 }
 
 // What the field shows of the zone the slot follows, and what a screen reader
