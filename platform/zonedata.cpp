@@ -8,22 +8,66 @@ namespace {
 
 QDateTime Utc(std::int64_t ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC); }
 
+// Zones under their current names and the older ones some zone data still
+// uses (Windows' list has Asia/Calcutta, not Asia/Kolkata): the program knows
+// them by the current name everywhere, so a link made on one system holds on
+// the other.
+constexpr std::pair<const char*, const char*> Renamed[] = {
+    {"Asia/Kolkata", "Asia/Calcutta"},
+    {"Asia/Kathmandu", "Asia/Katmandu"},
+    {"Asia/Yangon", "Asia/Rangoon"},
+    {"Asia/Ho_Chi_Minh", "Asia/Saigon"},
+    {"America/Nuuk", "America/Godthab"},
+    {"Europe/Kyiv", "Europe/Kiev"},
+    {"Atlantic/Faroe", "Atlantic/Faeroe"},
+    {"Pacific/Chuuk", "Pacific/Truk"},
+    {"Pacific/Pohnpei", "Pacific/Ponape"},
+    {"Pacific/Kanton", "Pacific/Enderbury"},
+    {"America/Argentina/Buenos_Aires", "America/Buenos_Aires"},
+    {"America/Argentina/Catamarca", "America/Catamarca"},
+    {"America/Argentina/Cordoba", "America/Cordoba"},
+    {"America/Argentina/Jujuy", "America/Jujuy"},
+    {"America/Argentina/Mendoza", "America/Mendoza"},
+    {"America/Indiana/Indianapolis", "America/Indianapolis"},
+    {"America/Kentucky/Louisville", "America/Louisville"},
+};
+
+bool Available(const QByteArray& id) { return QTimeZone::isTimeZoneIdAvailable(id); }
+
+// The name the machine's data has for a zone.
+QByteArray DataName(const std::string& id) {
+  const QByteArray name = QByteArray::fromStdString(id);
+  if (Available(name)) return name;
+  for (const auto& [current, older] : Renamed) {
+    if (id == current && Available(older)) return older;
+  }
+  return name;
+}
+
+// The current name of a zone the data has.
+std::string CurrentName(const QByteArray& id) {
+  for (const auto& [current, older] : Renamed) {
+    if (id == older && !Available(current)) return current;
+  }
+  return id.toStdString();
+}
+
 }  // namespace
 
 SystemZones::SystemZones(std::function<std::string()> machineZone) : machineZone_(std::move(machineZone)) {}
 
 std::string SystemZones::MachineZone() const {
-  return machineZone_ ? machineZone_() : QTimeZone::systemTimeZoneId().toStdString();
+  return machineZone_ ? machineZone_() : CurrentName(QTimeZone::systemTimeZoneId());
 }
 
 const QTimeZone& SystemZones::Zone(const std::string& id) const {
   auto found = zones_.find(id);
-  if (found == zones_.end()) found = zones_.emplace(id, QTimeZone(QByteArray::fromStdString(id))).first;
+  if (found == zones_.end()) found = zones_.emplace(id, QTimeZone(DataName(id))).first;
   return found->second;
 }
 
 bool SystemZones::Knows(const std::string& id) const {
-  return !id.empty() && QTimeZone::isTimeZoneIdAvailable(QByteArray::fromStdString(id)) && Zone(id).isValid();
+  return !id.empty() && Available(DataName(id)) && Zone(id).isValid();
 }
 
 // The list is read once, when it is first asked for: it means reading every
@@ -34,7 +78,8 @@ std::vector<ZoneName> SystemZones::Zones() const {
       const QTimeZone zone(id);
       if (!zone.isValid()) continue;
       const QLocale::Territory territory = zone.territory();
-      names_.push_back({id.toStdString(), CityOfZone(id.toStdString()),
+      const std::string current = CurrentName(id);
+      names_.push_back({current, CityOfZone(current),
                         territory == QLocale::AnyTerritory ? std::string()
                                                            : QLocale::territoryToString(territory).toStdString()});
     }
@@ -49,7 +94,13 @@ std::vector<ZoneName> SystemZones::Zones() const {
 ZonePeriod SystemZones::PeriodAt(const std::string& id, std::int64_t utcMs) const {
   const QTimeZone& zone = Zone(id);
   const QDateTime at = Utc(utcMs);
-  const QTimeZone::OffsetData here = zone.offsetData(at);
+  QTimeZone::OffsetData here = zone.offsetData(at);
+  if (!here.atUtc.isValid()) {
+    // Windows' zones without daylight saving have no such data: their offset
+    // is asked for alone.
+    here.offsetFromUtc = zone.offsetFromUtc(at);
+    here.daylightTimeOffset = zone.daylightTimeOffset(at);
+  }
   ZonePeriod p;
   p.OffsetSeconds = here.offsetFromUtc;
   p.Dst = here.daylightTimeOffset > 0;

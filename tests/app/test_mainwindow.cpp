@@ -200,10 +200,11 @@ TEST_F(SettingsStore, KeyIsMadeUnderTheMachineElseTheUser) {
                             "\\SOFTWARE\\Quobble\\Kelvorane]\n";
     ProgramRegistryKey fresh;  // within this test's turn: the key is taken away, and put back after
     fresh.Block(machineBlocked, false);
+    std::filesystem::remove("Kelvorane.tab");  // a first start each time, which keeps its zones there too
     Start().Form().rb12hr->click();
-    EXPECT_EQ(Stored(), key + "\"Hour24\"=dword:00000001\n\"Version\"=\"1.2\"\n");
+    EXPECT_EQ(Stored(), key + "\"Hour24\"=dword:00000001\n\"Version\"=\"1.2\"\n" + FirstStartZones);
     Stop();
-    EXPECT_EQ(Stored(), key + "\"Hour24\"=dword:00000000\n\"Version\"=\"1.2\"\n");
+    EXPECT_EQ(Stored(), key + "\"Hour24\"=dword:00000000\n\"Version\"=\"1.2\"\n" + FirstStartZones);
     EXPECT_TRUE(Start().Form().rb12hr->isChecked());
     Stop();
     EXPECT_TRUE(desktop.errors.isEmpty()) << desktop.errors.join('\n').toStdString();

@@ -108,13 +108,17 @@ TEST_F(Following, LinksApplyOnlyToTheSlotTheyWereMadeFor) {
   t[1].OffsetHours = 9;
   SaveTable(t, "Kelvorane.tab");
   const auto before = ReadBytes(dir.file("Kelvorane.tab"));
-  WriteSettings(SettingsWith("\"Hour24\"=dword:00000001\n"
-                             "\"Zone0\"=\"Machine|Somewhere Else\"\n"
-                             "\"Zone1\"=\"Asia/Tokyo|Tokyo\"\n"
-                             "\"Zone2\"=\"Europe/Paris|Paris\"\n"
-                             "\"Zone3\"=\"Mars/Olympus_Mons|London\"\n"
-                             "\"Zone4\"=dword:00000004\n"
-                             "\"Zone5\"=\"garbage\"\n"));
+  {
+    TRegistry reg;
+    reg.OpenKey(SettingsKey, true);
+    reg.WriteInteger("Hour24", 1);
+    reg.WriteString("Zone0", "Machine|Somewhere Else");
+    reg.WriteString("Zone1", "Asia/Tokyo|Tokyo");
+    reg.WriteString("Zone2", "Europe/Paris|Paris");
+    reg.WriteString("Zone3", "Mars/Olympus_Mons|London");
+    reg.WriteInteger("Zone4", 4);
+    reg.WriteString("Zone5", "garbage");
+  }
   Start().SlideIn();
   EXPECT_TRUE(desktop.errors.isEmpty()) << desktop.errors.join('\n').toStdString();
   for (int s = 0; s <= 5; ++s) EXPECT_EQ(form->Zones().Follows(s), s == 1) << s;
@@ -142,7 +146,7 @@ TEST_F(Following, ZoneChosenByNameFillsAndFollows) {
   EXPECT_EQ(form->Zones().Zone(1), "Asia/Kolkata");
   EXPECT_EQ(RecordAt(dir.file("Kelvorane.tab"), 1).Name, "Kolkata");
   EXPECT_EQ(StoredLink(1), "Asia/Kolkata|Kolkata");
-  EXPECT_EQ(Row(1), RealRow("Asia/Kolkata"));
+  EXPECT_EQ(Row(1), (QStringList{"Tue", "04:30", " "}));
 
   // A name of the user's own stays; a 45-minute offset and an automatic
   // rule are filled as the table holds them.
