@@ -264,6 +264,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
   } else if (watched == ui->PanelEdit && event->type() == QEvent::Hide) {
     zoneCompleter_->popup()->hide();  // the zone list goes with the editor
+  } else if (watched == ui->EditZone && event->type() == QEvent::FocusIn) {
+    // What the field shows is replaced by what is typed, however it got the
+    // focus (after a click's own placing of the cursor).
+    QMetaObject::invokeMethod(ui->EditZone, &QLineEdit::selectAll, Qt::QueuedConnection);
   } else if (watched == ui->EditZone && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Down && !zoneCompleter_->popup()->isVisible()) {

@@ -141,6 +141,7 @@ void TForm1::ZoneChosen(const QModelIndex& index) {
   filledName_ = city;
   editorZone_ = zone;
   ShowEditorZone();
+  ui->EditZone->setFocus(Qt::OtherFocusReason);
 }
 
 // The offset or daylight saving changed by hand: the slot keeps the user's

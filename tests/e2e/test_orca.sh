@@ -95,6 +95,7 @@ say Return -- "Edit Table Entry #2"
 never "push button"
 
 step "each field with its label and value, DST On"
+say shift+Tab -- "Time zone text" "Follows no zone"
 say shift+Tab -- "Daylight Savings Control" "On\. selected radio button"
 say shift+Tab -- "^Time Zone Offset mins\. 0 spin button\. $"
 say shift+Tab -- "^Time Zone Offset hrs\. 1 spin button\. $"
@@ -117,6 +118,7 @@ never "selected|unselected"
 step "Off hides the date fields: Tab goes back to the grid"
 say shift+Tab shift+Tab shift+Tab shift+Tab -- "Auto\. selected radio button"
 say Left Left -- "Off"
+say Tab -- "Time zone text"
 say Tab -- "World Time Reference" "Rome\. $time_re daylight saving"
 press Escape
 wait_for 5 main_window_hidden || fail "Esc did not hide the window"
@@ -127,6 +129,7 @@ show_window
 say -- "Kelvorane" "Rome\. $time_re"
 say Down -- "London\. $time_re"
 say Return -- "Edit Table Entry #3"
+say shift+Tab -- "Time zone text"
 say shift+Tab -- "^Daylight Savings Ends : Day 30 spin button\. $"
 say shift+Tab -- "Daylight Savings Ends : Month combo box.* Oct"
 say shift+Tab -- "^Daylight Savings Starts : Day 27 spin button\. $"
@@ -135,9 +138,23 @@ say shift+Tab -- "Auto\. selected radio button"
 say shift+Tab shift+Tab shift+Tab shift+Tab -- "Cancel push button"
 say space -- "World Time Reference" "London\. $time_re"
 
+step "a zone found by name: the field, the list and the choice"
+say Return -- "Edit Table Entry #3"
+say shift+Tab -- "Time zone text" "Follows no zone"
+mark
+xdotool type --delay 150 kolk
+say Down -- "Kolkata, India, UTC\+5:30"
+say Return -- "Kolkata, India" "Follows Asia/Kolkata"
+say shift+Tab -- "Daylight Savings Control" "Off\. selected radio button"
+press Escape
+wait_for 5 main_window_hidden || fail "Esc did not hide the window"
+mark
+show_window
+say -- "Kelvorane" "London\. $time_re"
+
 step "Local Setup from the keyboard"
 say alt+l -- "Setup Local Timezone"
-say shift+Tab shift+Tab shift+Tab -- "Time Zone Offset hrs\. 10 spin button\. $"
+say shift+Tab shift+Tab shift+Tab shift+Tab -- "Time Zone Offset hrs\. 10 spin button\. $"
 press Escape
 wait_for 5 main_window_hidden || fail "Esc did not hide the window"
 

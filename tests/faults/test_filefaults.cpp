@@ -199,7 +199,16 @@ INSTANTIATE_TEST_SUITE_P(
                     ContentCase{"all_ones", std::vector<std::uint8_t>(1980, 0xFF), "", 33}),
     [](const testing::TestParamInfo<ContentCase>& param) { return std::string(param.param.what); });
 
-class SettingsFaults : public AppTest {};
+// Each starts with a table, so that no first start adds its zones to the
+// settings.
+class SettingsFaults : public AppTest {
+ protected:
+  SettingsFaults() {
+    TCityTable defaults;
+    FillDefaultTable(defaults);
+    SaveTable(defaults);
+  }
+};
 
 TEST_F(SettingsFaults, HugeLinesAndJunkAroundTheKey) {
   std::string text(3 << 20, 'x');  // one line of 3 MB
