@@ -22,11 +22,12 @@ struct GridFit {
   int headerHeight;                     // the title row's
 };
 
-// The widths and the title row's height that show every text whole: WIDTHS
-// as above, except that a Day, Time or Dst column whose widest text (with the
-// cell's margins) needs more grows by that much and the City column gives it
-// up, down to CityFloor (or what the City column's own text needs); the title
-// row is as tall as its captions need, and never lower than TitleRowHeight.
+// The widths and the title row's height that show every text whole: the
+// ColumnWidths, except that a Day, Time or Dst column whose widest text (with
+// the cell's margins) needs more grows by that much and the City column gives
+// it up, down to CityFloor (or what the City column's own caption needs); the
+// title row is as tall as its captions need, and never lower than
+// TitleRowHeight.
 GridFit FitGrid(const GridFit& needs);
 
 // What the grid's texts need in its font and style: for each column the widest
