@@ -6,6 +6,7 @@
 #include <QTableWidget>
 
 #include "formparts.h"
+#include "gridfit.h"
 #include "rxclock.h"
 #include "systemtime.h"
 #include "ui_Main.h"
@@ -14,15 +15,15 @@ namespace kel {
 namespace {
 
 const char* const Titles[GridColumns] = {"City", "Day", "Time", "Dst"};
-constexpr int ColumnWidths[GridColumns] = {106, 29, 49, 23};
 
 }  // namespace
 
-// The grid's columns, titles and cells, from what start-up wrote.
+// The grid's columns, titles and cells, from what start-up wrote; the columns
+// as wide and the title row as tall as the texts need in the locale, font and
+// style of the run.
 void TForm1::BuildGrid() {
   QTableWidget* grid = ui->StringGrid1;
   for (int c = 0; c < GridColumns; ++c) {
-    grid->setColumnWidth(c, ColumnWidths[c]);
     grid->setHorizontalHeaderItem(c, new QTableWidgetItem(unbuilt_->cells[0][c]));
     for (int r = 1; r < GridRows; ++r) {
       auto* item = new QTableWidgetItem(unbuilt_->cells[r][c]);
@@ -32,8 +33,10 @@ void TForm1::BuildGrid() {
       if (c == 0) SetNameReading(r);
     }
   }
+  const GridFit fit = FitGrid(MeasureGrid(*grid, platform_.locale));
+  for (int c = 0; c < GridColumns; ++c) grid->setColumnWidth(c, fit.widths[static_cast<std::size_t>(c)]);
   grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  grid->horizontalHeader()->setFixedHeight(17);
+  grid->horizontalHeader()->setFixedHeight(fit.headerHeight);
   grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grid->setTextElideMode(Qt::ElideNone);
