@@ -172,7 +172,7 @@ TEST_P(LocaleGrid, DayAndTimeCellsFitTheirColumns) {
   for (QRadioButton* choice : {f.Form().rb24hr, f.Form().rb12hr}) {
     choice->click();
     for (int day = 0; day < 7; ++day) {
-      f.RefreshTimes(EncodeDateTime(2026, 12, 20 + day, 12, 38));
+      f.RefreshTimes(MomentAt(EncodeDateTime(2026, 12, 20 + day, 12, 38), 10 * 3600));
       for (int row = 1; row <= 4; ++row) {
         for (int column : {1, 2}) {
           const QString text = f.Cell(column, row);
