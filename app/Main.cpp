@@ -117,6 +117,7 @@ void TForm1::BindWindowEvents() {
   // The zone field; any change of the offset or daylight saving by hand.
   Bind(ui->EditZone, &QLineEdit::textEdited, this, &TForm1::EditZoneEdited);
   Bind(zoneCompleter_, QOverload<const QModelIndex&>::of(&QCompleter::activated), this, &TForm1::ZoneChosen);
+  Bind(zoneCompleter_, QOverload<const QModelIndex&>::of(&QCompleter::highlighted), this, &TForm1::ZoneHighlighted);
   for (TSpinEdit* spin : {ui->SpinEditCityHour, ui->SpinEditCityMinute, ui->SpinEditDstAutoStartDay, ui->SpinEditDstAutoEndDay}) {
     Bind(spin, &QSpinBox::valueChanged, this, &TForm1::RuleEdited);
   }
@@ -262,6 +263,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         break;
       default: break;
     }
+  } else if (watched == zoneCompleter_->popup() && event->type() == QEvent::Hide) {
+    // The list closed without a choice: the field holds what was typed again.
+    if (ui->EditZone->text() != typedZone_ && !ui->EditZone->isModified()) ui->EditZone->setText(typedZone_);
   } else if (watched == ui->PanelEdit && event->type() == QEvent::Hide) {
     zoneCompleter_->popup()->hide();  // the zone list goes with the editor
   } else if (watched == ui->EditZone && event->type() == QEvent::FocusIn) {

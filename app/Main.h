@@ -134,6 +134,7 @@ class TForm1 : public TTrayIconForm {
   void EditZoneEdited(const QString& text);
   void ShowZoneList();
   void ZoneChosen(const QModelIndex& index);
+  void ZoneHighlighted(const QModelIndex& index);
   void RuleEdited();
 
   // Text of a grid cell; row 0 is the title row.
@@ -197,6 +198,7 @@ class TForm1 : public TTrayIconForm {
   std::string filledName_;
   bool fillingEditor_ = false;
   std::vector<std::string> listedZones_;
+  QString typedZone_;  // what the field held before a line of the list was gone to
   QCompleter* zoneCompleter_ = nullptr;
   QStringListModel* zoneModel_ = nullptr;
   bool choiceSettled_ = false;  // the 12/24 choice was compared (and saved) at shutdown

@@ -27,6 +27,7 @@ void TForm1::BuildZoneField() {
   zoneCompleter_->popup()->setAccessibleName("Time zones");
   ui->EditZone->installEventFilter(this);
   ui->PanelEdit->installEventFilter(this);
+  zoneCompleter_->popup()->installEventFilter(this);
 }
 
 // Esc closes the zone list while it is open (the keyboard stays with the
@@ -86,6 +87,7 @@ void TForm1::EditZoneEdited(const QString& text) {
 // The zones whose names hold QUERY, each with its offset now; in Local Setup
 // the machine's own zone comes first.
 void TForm1::ListZones(const QString& text) {
+  typedZone_ = ui->EditZone->text();
   const ZoneSource& source = platform_.zones;
   const Moment now = platform_.now();
   const std::string query = text.trimmed().toStdString();
@@ -119,6 +121,14 @@ void TForm1::ShowZoneList() {
   ListZones(text);
 }
 
+// The line gone to in the list shows in the field, selected, as a line
+// completed: so a screen reader, which stays with the field, says it.
+void TForm1::ZoneHighlighted(const QModelIndex& index) {
+  if (!index.isValid()) return;
+  ui->EditZone->setText(index.data().toString());
+  ui->EditZone->selectAll();
+}
+
 void TForm1::ZoneChosen(const QModelIndex& index) {
   if (index.row() < 0 || static_cast<std::size_t>(index.row()) >= listedZones_.size()) return;
   const std::string zone = listedZones_[static_cast<std::size_t>(index.row())];
@@ -142,6 +152,7 @@ void TForm1::ZoneChosen(const QModelIndex& index) {
   editorZone_ = zone;
   ShowEditorZone();
   ui->EditZone->setFocus(Qt::OtherFocusReason);
+  ui->EditZone->selectAll();
 }
 
 // The offset or daylight saving changed by hand: the slot keeps the user's

@@ -144,8 +144,9 @@ say shift+Tab -- "Time zone text" "Follows no zone"
 mark
 xdotool type --delay 150 kolk
 say Down -- "Kolkata, India, UTC\+5:30"
-say Return -- "Kolkata, India" "Follows Asia/Kolkata"
+say Return -- "Kolkata, India"
 say shift+Tab -- "Daylight Savings Control" "Off\. selected radio button"
+say Tab -- "Time zone text" "Follows Asia/Kolkata"
 press Escape
 wait_for 5 main_window_hidden || fail "Esc did not hide the window"
 mark
