@@ -157,6 +157,7 @@ class TForm1 : public TTrayIconForm {
   void OpenZoneField(int slot);
   void ShowEditorZone();
   void ListZones(const QString& query);
+  void FillRule(const FixedRule& rule);
   void ShowLocalZoneCheck(const Moment& now);
   FixedRule RuleOf(const std::string& zone, TDateTime now) const;
   void BindWindowEvents();

@@ -62,9 +62,12 @@ void TForm1::ShowEditorZone() {
   ui->EditZone->setAccessibleDescription(told);
 }
 
+// A slot that follows a zone opens with the zone's nearest fixed rule for
+// this year, which the table keeps for its other readers.
 void TForm1::OpenZoneField(int slot) {
   zoneCompleter_->popup()->hide();
   editorZone_ = zones_.Zone(slot);
+  if (!editorZone_.empty()) FillRule(RuleOf(editorZone_, platform_.now().Local));
   // A name that is still the followed zone's city goes with a new choice.
   filledName_ = editorZone_.empty() || editorZone_ == MachineZoneId ? std::string() : CityOfZone(editorZone_);
   if (slot == 0 && !filledName_.empty()) filledName_ += " Local";
@@ -132,17 +135,7 @@ void TForm1::ZoneHighlighted(const QModelIndex& index) {
 void TForm1::ZoneChosen(const QModelIndex& index) {
   if (index.row() < 0 || static_cast<std::size_t>(index.row()) >= listedZones_.size()) return;
   const std::string zone = listedZones_[static_cast<std::size_t>(index.row())];
-  const FixedRule rule = RuleOf(zone, platform_.now().Local);
-  fillingEditor_ = true;
-  ui->SpinEditCityHour->SetValue(rule.OffsetHours);
-  ui->SpinEditCityMinute->SetValue(rule.OffsetMinutes);
-  ui->RadioGroupDst->SetItemIndex(rule.DstMode);
-  ui->cbDstAutoStartMonth->setCurrentIndex(rule.DstStartMonth - 1);
-  ui->SpinEditDstAutoStartDay->SetValue(rule.DstStartDay);
-  ui->cbDstAutoEndMonth->setCurrentIndex(rule.DstEndMonth - 1);
-  ui->SpinEditDstAutoEndDay->SetValue(rule.DstEndDay);
-  ui->PanelAutoDST->setVisible(rule.DstMode == 2);
-  fillingEditor_ = false;
+  FillRule(RuleOf(zone, platform_.now().Local));
 
   std::string city = CityOfZone(zone == MachineZoneId ? platform_.zones.MachineZone() : zone);
   if (state_.EditIndex == 0) city += " Local";
@@ -153,6 +146,21 @@ void TForm1::ZoneChosen(const QModelIndex& index) {
   ShowEditorZone();
   ui->EditZone->setFocus(Qt::OtherFocusReason);
   ui->EditZone->selectAll();
+}
+
+// The offset and daylight-saving fields filled with a zone's rule, which
+// does not count as a change by hand.
+void TForm1::FillRule(const FixedRule& rule) {
+  fillingEditor_ = true;
+  ui->SpinEditCityHour->SetValue(rule.OffsetHours);
+  ui->SpinEditCityMinute->SetValue(rule.OffsetMinutes);
+  ui->RadioGroupDst->SetItemIndex(rule.DstMode);
+  ui->cbDstAutoStartMonth->setCurrentIndex(rule.DstStartMonth - 1);
+  ui->SpinEditDstAutoStartDay->SetValue(rule.DstStartDay);
+  ui->cbDstAutoEndMonth->setCurrentIndex(rule.DstEndMonth - 1);
+  ui->SpinEditDstAutoEndDay->SetValue(rule.DstEndDay);
+  ui->PanelAutoDST->setVisible(rule.DstMode == 2);
+  fillingEditor_ = false;
 }
 
 // The offset or daylight saving changed by hand: the slot keeps the user's

@@ -164,7 +164,10 @@ TEST_F(Editor, OkWritesTheSlotSelectedWhenClicked) {
   EXPECT_EQ(state.CityTable[2].Name, "Tokyo");
   EXPECT_EQ(state.CityTable[2].OffsetHours, 9);
   EXPECT_EQ(form->Cell(0, 2), "Tokyo");
-  EXPECT_EQ(form->Cell(2, 2), "08:00");  // UTC 23:00 + 9
+  // UTC 23:00 + 9, and an hour of daylight saving by Sydney's dates, which
+  // its slot opened with.
+  EXPECT_EQ(form->Cell(2, 2), "09:00");
+  EXPECT_FALSE(form->Zones().Follows(2)) << "the hour set by hand ended the following";
 }
 
 TEST_F(Editor, OkUpdatesGridAndFile) {

@@ -85,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, EditorTabs,
 TEST_F(Keyboard, ArrowsMoveWithinTheModeGroup) {
   Show();
   ui().SpBtnEdit->click();
+  ui().RadioGroupDstOff->click();
   ui().RadioGroupDstOff->setFocus();
   QTest::keyClick(ui().RadioGroupDstOff, Qt::Key_Right);
   EXPECT_EQ(ui().RadioGroupDst->ItemIndex(), 1);

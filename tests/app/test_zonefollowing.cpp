@@ -136,6 +136,14 @@ TEST_F(Following, ZoneChosenByNameFillsAndFollows) {
   ui().SpBtnEdit->click();
   EXPECT_EQ(ui().EditZone->text(), "Sydney, Australia");
   EXPECT_EQ(ui().EditZone->accessibleDescription(), "Follows Australia/Sydney");
+  // The slot opens with its zone's rule for the year, not the table's stale one.
+  EXPECT_EQ(ui().SpinEditCityHour->Value(), 10);
+  EXPECT_EQ(ui().RadioGroupDst->ItemIndex(), 2);
+  EXPECT_EQ(ui().cbDstAutoStartMonth->currentText(), "Oct");
+  EXPECT_EQ(ui().SpinEditDstAutoStartDay->Value(), 4);
+  EXPECT_EQ(ui().cbDstAutoEndMonth->currentText(), "Apr");
+  EXPECT_EQ(ui().SpinEditDstAutoEndDay->Value(), 5);
+  EXPECT_EQ(ui().EditZone->text(), "Sydney, Australia") << "filling it is no change by hand";
   EXPECT_EQ(ChooseZone("kolk"), "Kolkata, India, UTC+5:30");
   EXPECT_EQ(ui().EditCityName->text(), "Kolkata");
   EXPECT_EQ(ui().SpinEditCityHour->Value(), 5);
