@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QStringListModel>
 
 #include "about.h"
 #include "accessibility.h"
@@ -268,6 +269,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (ui->EditZone->text() != typedZone_ && !ui->EditZone->isModified()) ui->EditZone->setText(typedZone_);
   } else if (watched == ui->PanelEdit && event->type() == QEvent::Hide) {
     zoneCompleter_->popup()->hide();  // the zone list goes with the editor
+    zoneModel_->setStringList({});
+    listedZones_.clear();
+    platform_.zones.LetGo();
   } else if (watched == ui->EditZone && event->type() == QEvent::FocusIn) {
     // What the field shows is replaced by what is typed, however it got the
     // focus (after a click's own placing of the cursor).

@@ -49,6 +49,8 @@ class ZoneSource {
   virtual ZonePeriod PeriodAt(const std::string& id, std::int64_t utcMs) const = 0;
   // The zone the machine is set to now.
   virtual std::string MachineZone() const = 0;
+  // Lets go of what was read for a search of the whole list.
+  virtual void LetGo() const {}
 };
 
 // What a slot follows: a zone of the data, or (MachineZoneId) whatever zone

@@ -66,6 +66,14 @@ const QTimeZone& SystemZones::Zone(const std::string& id) const {
   return found->second;
 }
 
+// The zones read stay only while a search may ask for them again; a
+// following slot keeps its own period meanwhile and reads its zone anew once
+// the period ends.
+void SystemZones::LetGo() const {
+  zones_ = {};
+  names_ = {};
+}
+
 bool SystemZones::Knows(const std::string& id) const {
   return !id.empty() && Available(DataName(id)) && Zone(id).isValid();
 }

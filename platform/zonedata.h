@@ -22,6 +22,7 @@ class SystemZones : public ZoneSource {
   bool Knows(const std::string& id) const override;
   ZonePeriod PeriodAt(const std::string& id, std::int64_t utcMs) const override;
   std::string MachineZone() const override;
+  void LetGo() const override;
 
  private:
   const QTimeZone& Zone(const std::string& id) const;
