@@ -216,9 +216,11 @@ shown_before=$(program_windows | awk '$6 == "IsViewable"' | wc -l)
 list_open() { [ "$(program_windows | awk '$6 == "IsViewable"' | wc -l)" -gt "$shown_before" ]; }
 at 164 $((88 + 134 + 24)) click 1         # start month list opens
 wait_for 5 list_open || fail "the start month's list did not open"
-xdotool key --delay 30 Down Down Down Down Down Down Down Down Down Return   # Oct
+# The months count from Jan: Rome follows its zone, so its fields open with
+# this year's dates.
+xdotool key --delay 30 Home Down Down Down Down Down Down Down Down Down Return   # Oct
 xdotool key Tab ctrl+a && xdotool type "4"   # start day
-xdotool key Tab Down Down Down             # end month: Apr
+xdotool key Tab Home Down Down Down        # end month: Apr
 xdotool key Tab ctrl+a && xdotool type "45" # end day, out of range: 31 on leaving
 xdotool key Tab
 window_shot "$artefacts/kelvorane-editor.png" 265 361 0 0
