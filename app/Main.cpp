@@ -71,6 +71,10 @@ void TForm1::BuildWindow() {
 
 TForm1::~TForm1() {
   Guarded([this] { FormDestroy(); });
+  // The controls go after this part of the window, and some still say
+  // something as they go (a month list its choice, a day box its value set
+  // right as it loses the focus): no handler hears them then.
+  for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
 }
 
 void TForm1::BindEvents() {
