@@ -117,8 +117,15 @@ keyboard_back_after_box() {
   # The window manager gives the box the keyboard a moment after it shows; a
   # key before that goes to the window below, which the box blocks.
   wait_for 5 message_focused || fail "the box did not get the keyboard: $(xdotool getwindowfocus getwindowname 2>&1)"
-  xdotool key Return
-  wait_for 5 message_gone || fail "the box stayed"
+  # The box hears its keys once Qt has taken the focus the window manager
+  # gave it, which on a busy machine may be after the X server has: Return
+  # again while it still shows and still has the keyboard.
+  return_to_box() {
+    message_gone && return 0
+    message_focused && xdotool key Return
+    wait_for 2 message_gone
+  }
+  wait_for 10 return_to_box || fail "the box stayed"
   wait_for 5 window_focused || fail "the keyboard did not come back to the window: $(xdotool getwindowfocus getwindowname 2>&1)"
   xdotool key shift+F10
   wait_for 5 menu_open || fail "Shift+F10 after the box did not open the menu"
