@@ -13,6 +13,7 @@
 #include "platform.h"
 #include "presence.h"
 #include "trayicfm.h"
+#include "planning.h"
 #include "zones.h"
 #include "zonetime.h"
 
@@ -166,7 +167,8 @@ class TForm1 : public TTrayIconForm {
   std::string ChosenFormat() const;
   void Choose(bool hour24);
   void SetCell(int column, int row, const QString& text);
-  void SetMarkReading(int row, std::optional<bool> daylightSaving);
+  void SetMarkReading(int row, std::optional<bool> daylightSaving, const QString& planning = {});
+  void SetPlanning(int row, std::optional<Planning> plan);
   void SetNameReading(int row);
   void Apply(Presence::Acts acts, unsigned long pressed = 0);
   void AskToShow(Presence::Asked how);

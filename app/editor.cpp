@@ -89,6 +89,7 @@ void TForm1::BtnEditOkClick() {
     SetCell(0, state_.EditIndex, NameText(e));
     for (int c = 1; c < GridColumns; ++c) SetCell(c, state_.EditIndex, QString());
     SetMarkReading(state_.EditIndex, std::nullopt);
+    SetPlanning(state_.EditIndex, std::nullopt);
   }
   FormShow();
   SaveEditedTable();

@@ -6,6 +6,7 @@
 #include <QTableWidget>
 
 #include "formparts.h"
+#include "planning.h"
 #include "gridfit.h"
 #include "rxclock.h"
 #include "systemtime.h"
@@ -73,16 +74,40 @@ void TForm1::SetNameReading(int row) {
 }
 
 // What a screen reader says for a mark cell: words instead of "*" or " " (an
-// empty text would make it fall back to the drawn one). A row without a time
-// has nothing to say.
-void TForm1::SetMarkReading(int row, std::optional<bool> daylightSaving) {
-  const QVariant reading = daylightSaving ? QVariant(*daylightSaving ? "daylight saving" : "standard time") : QVariant();
+// empty text would make it fall back to the drawn one), and how the city
+// stands from here. A row without a time has nothing to say.
+void TForm1::SetMarkReading(int row, std::optional<bool> daylightSaving, const QString& planning) {
+  QVariant reading;
+  if (daylightSaving) {
+    const QString mark = *daylightSaving ? "daylight saving" : "standard time";
+    reading = planning.isEmpty() ? mark : mark + ", " + planning;
+  }
   if (!ui) {
     unbuilt_->markReading[static_cast<std::size_t>(row)] = reading;
   } else {
     QTableWidgetItem* item = ui->StringGrid1->item(row - 1, 3);
     if (item->data(Qt::AccessibleTextRole) != reading) item->setData(Qt::AccessibleTextRole, reading);
   }
+}
+
+// A row's cells tell how the city stands from here as their tip, and a time
+// outside working hours is drawn muted, still readable on the grid.
+void TForm1::SetPlanning(int row, std::optional<Planning> plan) {
+  if (!ui) return;
+  QTableWidget* grid = ui->StringGrid1;
+  const QVariant tip = plan ? QVariant(QString::fromStdString(PlanningText(*plan))) : QVariant();
+  for (int c = 0; c < GridColumns; ++c) {
+    QTableWidgetItem* item = grid->item(row - 1, c);
+    if (item->data(Qt::ToolTipRole) != tip) item->setData(Qt::ToolTipRole, tip);
+  }
+  QVariant colour;
+  if (plan && plan->OutsideWorkingHours) {
+    const QColor text = grid->palette().color(QPalette::Text), base = grid->palette().color(QPalette::Base);
+    const Rgb muted = MutedColour({text.red(), text.green(), text.blue()}, {base.red(), base.green(), base.blue()});
+    colour = QBrush(QColor(muted.R, muted.G, muted.B));
+  }
+  QTableWidgetItem* time = grid->item(row - 1, 2);
+  if (time->data(Qt::ForegroundRole) != colour) time->setData(Qt::ForegroundRole, colour);
 }
 
 void TForm1::InitGrid() {
@@ -104,7 +129,9 @@ void TForm1::RefreshTimes(const Moment& now) {
     SetCell(1, row.Slot, QString::fromStdString(row.Day));
     SetCell(2, row.Slot, QString::fromStdString(row.TimeText));
     SetCell(3, row.Slot, QString::fromStdString(row.Mark));
-    SetMarkReading(row.Slot, row.Mark == "*");
+    const Planning plan = PlanningOf(row.Time, refresh_.Utc, refresh_.LocalOffset);
+    SetMarkReading(row.Slot, row.Mark == "*", QString::fromStdString(PlanningSpoken(plan)));
+    SetPlanning(row.Slot, plan);
   }
   // A minute's first working out is done again at the next tick: the local
   // offset is held in a float, so a zone a third of an hour off may still

@@ -224,8 +224,9 @@ TEST_F(Keyboard, GridCellsReadAsWords) {
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->cellAt(1, 0)->text(QAccessible::Name), "Rome");
   EXPECT_EQ(grid->cellAt(1, 2)->text(QAccessible::Name), "01:00");
-  EXPECT_EQ(grid->cellAt(1, 3)->text(QAccessible::Name), "daylight saving");
-  EXPECT_EQ(grid->cellAt(0, 3)->text(QAccessible::Name), "standard time");
+  // The mark in words, and how the city stands from here (Brisbane, 09:00).
+  EXPECT_EQ(grid->cellAt(1, 3)->text(QAccessible::Name), "daylight saving, 8 hours behind, outside working hours");
+  EXPECT_EQ(grid->cellAt(0, 3)->text(QAccessible::Name), "standard time, same time");
   EXPECT_EQ(form->Cell(3, 2), "*");  // drawn as before
   EXPECT_EQ(form->Cell(3, 1), " ");
 }

@@ -44,8 +44,11 @@ wait_for 10 program_on_bus || fail "the grid is not on the accessibility bus"
 grid=$(read_tree grid)
 echo "$grid"
 [ "$(sed -n 1p <<<"$grid")" = "table: World Time Reference" ] || fail "grid name"
-grep -qE '^Sydney\|[A-Z][a-z]{2}\|[0-9]{2}:[0-9]{2}\|standard time$' <<<"$grid" || fail "Sydney's row"
-grep -qE '^Rome\|[A-Z][a-z]{2}\|[0-9]{2}:[0-9]{2}\|daylight saving$' <<<"$grid" || fail "Rome's row"
+# The mark in words, then how the city stands from the local zone (+10).
+grep -qE '^Sydney\|[A-Z][a-z]{2}\|[0-9]{2}:[0-9]{2}\|standard time, same time(, outside working hours)?$' <<<"$grid" ||
+  fail "Sydney's row"
+grep -qE '^Rome\|[A-Z][a-z]{2}\|[0-9]{2}:[0-9]{2}\|daylight saving, 8 hours behind(, yesterday)?(, outside working hours)?$' \
+  <<<"$grid" || fail "Rome's row"
 # Decoration (bevels, pictures, the title's shadow) is not in the tree; the
 # only nameless leaf left is the grid's own corner.
 unnamed=$(read_tree unnamed | grep -v " in table World Time Reference$" || true)

@@ -80,7 +80,7 @@ show_window() {
 step "the window: its name and the current row"
 mark
 show_window
-say -- "Kelvorane" "World Time Reference" "Sydney\. $time_re standard time"
+say -- "Kelvorane" "World Time Reference" "Sydney\. $time_re standard time, same time"
 
 step "moves through the grid; a blank row says so"
 say Down -- "Rome\. $time_re daylight saving"
