@@ -79,6 +79,9 @@ TForm1::~TForm1() {
 
 void TForm1::BindEvents() {
   Bind(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  tipMinute_.setSingleShot(true);
+  tipMinute_.setTimerType(Qt::PreciseTimer);
+  Bind(&tipMinute_, &QTimer::timeout, this, &TForm1::TipMinute);
   Bind(menu_->Kelvorane1, &QAction::triggered, this, &TForm1::Kelvorane1Click);
   PopupMenu1->installEventFilter(this);
   Bind(menu_->Readmetxt1, &QAction::triggered, this, &TForm1::Readmetxt1Click);
@@ -146,7 +149,10 @@ void TForm1::FormCreate() {
     WatchBoxes();
     WatchScreens();
   });
-  Guarded([this] { InstallTrayIcon(IconIdentifier, MainIcon(), ApplicationTitle); });
+  Guarded([this] {
+    platform_.tray.SetTipLines([this] { return TipLines(); });
+    InstallTrayIcon(IconIdentifier, MainIcon(), ApplicationTitle);
+  });
   Guarded([this] {
     Logged(lcStore, "creating the table file", [this] { tableCreated_ = CreateDefaultTable(state_.CityTable); });
   });
@@ -163,6 +169,7 @@ void TForm1::FormCreate() {
   state_.Hour24 = true;
   Guarded([this] { LoadSettings(); });
   Guarded([this] { LoadZoneLinks(); });
+  Guarded([this] { TipMinute(); });
 }
 
 void TForm1::LoadSettings() {

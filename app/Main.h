@@ -72,6 +72,7 @@ class TForm1 : public TTrayIconForm {
   // The context menu's items, made with the window object.
   Ui::TForm1Menu& Menu() { return *menu_; }
   QTimer& Timer() { return Timer1; }
+  QTimer& TipTimer() { return tipMinute_; }
   QMenu* ContextMenu() const override;
   void setVisible(bool visible) override;
 
@@ -169,6 +170,8 @@ class TForm1 : public TTrayIconForm {
   void SetCell(int column, int row, const QString& text);
   void SetMarkReading(int row, std::optional<bool> daylightSaving, const QString& planning = {});
   void SetPlanning(int row, std::optional<Planning> plan);
+  QString TipLines();
+  void TipMinute();
   void SetNameReading(int row);
   void Apply(Presence::Acts acts, unsigned long pressed = 0);
   void AskToShow(Presence::Asked how);
@@ -189,6 +192,7 @@ class TForm1 : public TTrayIconForm {
   Platform platform_;
   TMainState& state_;
   QTimer Timer1;
+  QTimer tipMinute_;  // the icon's tip told its new minute, at rest too
   RefreshResult refresh_;
   // The minute the grid's times were last worked out for.
   std::int64_t refreshedMinute_ = -1;

@@ -137,6 +137,7 @@ void TForm1::RefreshTimes(const Moment& now) {
   // offset is held in a float, so a zone a third of an hour off may still
   // show the minute before in the first moment of a minute.
   ShowLocalZoneCheck(now);
+  platform_.tray.TipChanged();
   const std::int64_t minute = MinuteNumber(now.Local);
   recheck_ = minute != refreshedMinute_;
   refreshedMinute_ = minute;
@@ -153,6 +154,30 @@ void TForm1::Timer1Timer() {
   if (ui) ui->RxClock1->Tick(TimeOfDay(now.Local));
   if (Timer1.isActive()) Timer1.start(MsToNextSecond(TimeOfDay(now.Local)));
 }
+// The icon's tip: a line for each city with its time and how it stands from
+// here, worked out when the tip is asked for.
+QString TForm1::TipLines() {
+  const Moment now = platform_.now();
+  RefreshResult r;
+  ComputeRefresh(state_.CityTable, state_.CityCount, now, zones_, ChosenFormat(), platform_.locale, r);
+  QStringList lines;
+  for (int i = 0; i < r.RowCount; ++i) {
+    const CityTime& row = r.Rows[static_cast<std::size_t>(i)];
+    const Planning plan = PlanningOf(row.Time, r.Utc, r.LocalOffset);
+    lines << QString::fromStdString(TipLine(Cp1252ToUtf8(state_.CityTable[static_cast<std::size_t>(row.Slot)].Name),
+                                            row.Day, row.TimeText, plan));
+  }
+  return lines.join('\n');
+}
+
+// Once a minute, as it begins, the areas that keep the icon's tip are told
+// its new times; the one wake-up a minute at rest.
+void TForm1::TipMinute() {
+  platform_.tray.TipChanged();
+  const int ms = TimeOfDay(platform_.now().Local).msecsSinceStartOfDay() % 60'000;
+  tipMinute_.start(60'000 - ms + 20);
+}
+
 void TForm1::rb24hrClick() { RefreshTimes(platform_.now()); }
 void TForm1::rb12hrClick() { RefreshTimes(platform_.now()); }
 

@@ -66,6 +66,10 @@ std::string PlanningSpoken(const Planning& p) {
               p.OutsideWorkingHours ? "outside working hours" : "");
 }
 
+std::string TipLine(const std::string& name, const std::string& day, const std::string& time, const Planning& p) {
+  return name + "  " + day + " " + time + "  " + PlanningText(p);
+}
+
 double ContrastRatio(Rgb a, Rgb b) {
   const double la = Luminance(a), lb = Luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);

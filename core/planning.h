@@ -33,6 +33,9 @@ std::string DayFromHereText(int days);
 std::string PlanningText(const Planning& p);
 std::string PlanningSpoken(const Planning& p);
 
+// A city's line in the icon's tip: "Sydney  Tue 10:00  +1 h".
+std::string TipLine(const std::string& name, const std::string& day, const std::string& time, const Planning& p);
+
 struct Rgb {
   int R = 0, G = 0, B = 0;
   bool operator==(const Rgb&) const = default;

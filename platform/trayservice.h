@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace kel {
@@ -25,12 +26,22 @@ class TrayService : public QObject {
   // before the icon goes up); an XEmbed tray only reports the presses.
   virtual void SetMenu(QMenu* menu) = 0;
 
+  // What the tip tells below its title (the cities and their times), asked
+  // for when the tip shows or is read; TipChanged says it may have changed
+  // (each minute, after an edit), for the areas that keep a tip of their own.
+  void SetTipLines(std::function<QString()> lines) { tipLines_ = std::move(lines); }
+  virtual void TipChanged() {}
+  QString TipLines() const { return tipLines_ ? tipLines_() : QString(); }
+
  signals:
   // One mouse event on the icon; a menu it opens goes at `at` (the pointer,
   // or the place a StatusNotifier host asks for). Sent from the event loop,
   // never from inside the tray's own handling, so a receiver may remove the
   // icon.
   void Mouse(kel::TrayButton button, kel::TrayMouse what, QPoint at);
+
+ private:
+  std::function<QString()> tipLines_;
 };
 
 // The icon on whichever notification area the desktop runs: an XEmbed tray

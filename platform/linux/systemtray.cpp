@@ -92,6 +92,9 @@ class SystemTray final : public TrayService, private NotificationAreas {
   }
 
   void SetMenu(QMenu* menu) override { menu_ = menu; }
+  // An XEmbed tray's tip asks for its lines as it shows; a StatusNotifier
+  // host reads the item's, kept current here.
+  void TipChanged() override { sni_.SetTipText(TipLines()); }
 
  private slots:
   void Reconsider() { choice_.Reconsider(); }
@@ -147,7 +150,10 @@ class SystemTray final : public TrayService, private NotificationAreas {
       answer(!registered ? Host::Silent : *registered ? Host::Registered : Host::Absent);
     });
   }
-  void RegisterItem(std::function<void(Registration)> answer) override { sni_.Show(picture_, tip_, menu_, std::move(answer)); }
+  void RegisterItem(std::function<void(Registration)> answer) override {
+    sni_.SetTipText(TipLines());
+    sni_.Show(picture_, tip_, menu_, std::move(answer));
+  }
   void RemoveItem() override { sni_.Hide(); }
 
   bool ShowXEmbedIcon() override {
@@ -156,6 +162,7 @@ class SystemTray final : public TrayService, private NotificationAreas {
         const TrayButton which = button == Qt::LeftButton ? TrayButton::Left : button == Qt::RightButton ? TrayButton::Right : TrayButton::Middle;
         Report(which, QCursor::pos(), doubleClick ? TrayMouse::DoubleClick : TrayMouse::Press);
       });
+      if (xembed_) xembed_->SetTipLines([this] { return TipLines(); });
     }
     return xembed_ && xembedWatch_ && xembed_->Show(xembedWatch_->Owner(), picture_, tip_);
   }

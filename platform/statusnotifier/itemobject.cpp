@@ -52,6 +52,12 @@ const QString SniItemObject::Path = "/StatusNotifierItem";
 // registered again, and GNOME Shell's AppIndicator extension drops an item
 // whose change signals reach it while it is still reading the item's
 // properties after the registration before.
+void SniItemObject::SetTipText(const QString& text) {
+  if (text == tipText_) return;
+  tipText_ = text;
+  emit NewToolTip();
+}
+
 void SniItemObject::Set(const QIcon& icon, const QString& tip) {
   SniPixmaps pixmaps = Pixmaps(icon);
   const bool newIcon = !SamePixmaps(pixmaps, pixmaps_);

@@ -38,6 +38,8 @@ class SniItemObject : public QObject {
   static const QString Path;
 
   void Set(const QIcon& icon, const QString& tip);
+  // The tip's text below its title; NewToolTip when it changed.
+  void SetTipText(const QString& text);
 
   QString Category() const { return "ApplicationStatus"; }
   QString Id() const { return "kelvorane"; }
@@ -47,7 +49,7 @@ class SniItemObject : public QObject {
   QString NoName() const { return {}; }
   SniPixmaps IconPixmap() const { return pixmaps_; }
   SniPixmaps NoPixmaps() const { return {}; }
-  SniToolTip ToolTip() const { return {{}, {}, tip_, {}}; }
+  SniToolTip ToolTip() const { return {{}, {}, tip_, tipText_}; }
   bool ItemIsMenu() const { return false; }
   QDBusObjectPath Menu() const;
 
@@ -70,6 +72,7 @@ class SniItemObject : public QObject {
   StatusNotifierItem& owner_;
   SniPixmaps pixmaps_;
   QString tip_;
+  QString tipText_;
 };
 
 }  // namespace kel

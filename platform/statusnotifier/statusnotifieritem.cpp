@@ -45,6 +45,8 @@ void StatusNotifierItem::Show(const QIcon& icon, const QString& tip, QMenu* menu
   RegisterWithWatcher(std::move(answered));
 }
 
+void StatusNotifierItem::SetTipText(const QString& text) { item_->SetTipText(text); }
+
 void StatusNotifierItem::Hide() {
   pending_.reset();
   if (!shown_) return;

@@ -36,6 +36,8 @@ class StatusNotifierItem : public QObject {
   void Show(const QIcon& icon, const QString& tip, QMenu* menu, std::function<void(Registration)> answered);
   // Takes the item off the bus; the watcher drops it.
   void Hide();
+  // The tip's text below its title, kept for the host to read.
+  void SetTipText(const QString& text);
   // Whether a watcher's name for an item (the service, or the service and
   // the path) names this one.
   bool NamedBy(const QString& item) const { return item == service_ || item.startsWith(service_ + '/'); }

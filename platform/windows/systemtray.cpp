@@ -32,7 +32,8 @@ class ShellTray final : public TrayService {
   // all the same: Qt puts it up when the taskbar comes.
   bool Add(const QIcon& icon, const QString& tip) override {
     icon_.setIcon(icon);
-    icon_.setToolTip(tip);
+    tip_ = tip;
+    TipChanged();
     icon_.show();
     const bool area = QSystemTrayIcon::isSystemTrayAvailable() && FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
     if (!area) qCDebug(lcWindows) << "the shell has no notification area yet";
@@ -41,6 +42,12 @@ class ShellTray final : public TrayService {
   bool Remove() override {
     icon_.hide();
     return true;
+  }
+  // The shell keeps the tip (up to 127 characters in its later icon record,
+  // which Qt uses): it is told each change.
+  void TipChanged() override {
+    const QString lines = TipLines();
+    icon_.setToolTip(lines.isEmpty() ? tip_ : tip_ + '\n' + lines);
   }
   // The shell leaves the foreground where it was for a press on the icon,
   // so the menu the press opens takes it when it shows: the keyboard goes to
@@ -82,6 +89,7 @@ class ShellTray final : public TrayService {
   }
 
   QSystemTrayIcon icon_;
+  QString tip_;
   QPointer<QMenu> menu_;
 };
 

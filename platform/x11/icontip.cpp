@@ -68,7 +68,7 @@ void IconTipWindow::Show(const QString& text, QPoint pointer) {
   QStyle* style = QApplication::style();
   const int margin = 1 + style->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth);
   const QFont font = QToolTip::font();
-  const QSize textSize = QFontMetrics(font).size(Qt::TextSingleLine, text);
+  const QSize textSize = QFontMetrics(font).size(0, text);  // a line each city
   const QSize size(textSize.width() + 2 * margin + 2, textSize.height() + 2 * margin);
   const QRect area = on->geometry();
   QPoint at = pointer + QPoint(2, 16);
@@ -93,7 +93,7 @@ void IconTipWindow::Show(const QString& text, QPoint pointer) {
     style->drawPrimitive(QStyle::PE_PanelTipLabel, &panel, &painter);
     painter.setFont(font);
     painter.setPen(palette.color(QPalette::ToolTipText));
-    painter.drawText(panel.rect.adjusted(margin + 1, margin, -margin, -margin), Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter.drawText(panel.rect.adjusted(margin + 1, margin, -margin, -margin), Qt::AlignLeft | Qt::AlignTop, text);
   }
 
   // The picture as the window's background, the window only then mapped.
@@ -117,6 +117,11 @@ void IconTipWindow::Show(const QString& text, QPoint pointer) {
     xcb_ewmh_set_wm_window_type(ewmh, window_, 1, &ewmh->_NET_WM_WINDOW_TYPE_TOOLTIP);
   }
   xcb_icccm_set_wm_class(c_, window_, static_cast<std::uint32_t>(wmClass_.size()), wmClass_.constData());
+  // What it says, for whatever reads windows rather than their pictures.
+  const QByteArray name = text.toUtf8();
+  if (xcb_ewmh_connection_t* ewmh = QtEwmh()) {
+    xcb_ewmh_set_wm_name(ewmh, window_, static_cast<std::uint32_t>(name.size()), name.constData());
+  }
   xcb_map_window(c_, window_);
   xcb_flush(c_);
   shownFor_.start(TipShownMs);

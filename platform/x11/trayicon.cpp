@@ -36,7 +36,9 @@ class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilt
     tipTimer_.setSingleShot(true);
     tipTimer_.setInterval(TipDelayMs);
     QObject::connect(&tipTimer_, &QTimer::timeout, [this] {
-      if (tipRule_.DelayOver(ProgramWindowShown())) tipWindow_.Show(tip_, QCursor::pos());
+      if (!tipRule_.DelayOver(ProgramWindowShown())) return;
+      const QString lines = tipLines_ ? tipLines_() : QString();
+      tipWindow_.Show(lines.isEmpty() ? tip_ : tip_ + '\n' + lines, QCursor::pos());
     });
     QCoreApplication::instance()->installNativeEventFilter(this);
   }
@@ -45,6 +47,8 @@ class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilt
     QCoreApplication::instance()->removeNativeEventFilter(this);
     Hide();
   }
+
+  void SetTipLines(std::function<QString()> lines) override { tipLines_ = std::move(lines); }
 
   bool Show(xcb_window_t tray, const QIcon& icon, const QString& tip) override {
     icon_ = icon;
@@ -287,6 +291,7 @@ class TrayIconWindow final : public XEmbedIcon, private QAbstractNativeEventFilt
   Pressed pressed_;
   QIcon icon_;
   QString tip_;
+  std::function<QString()> tipLines_;
   QTimer tipTimer_;
   IconTipRule tipRule_;
   IconTipWindow tipWindow_;

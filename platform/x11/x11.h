@@ -187,6 +187,8 @@ class XEmbedIcon {
   // Docks with the tray whose manager window is given (the one running now),
   // unless already docked there; false for none.
   virtual bool Show(xcb_window_t tray, const QIcon& icon, const QString& tip) = 0;
+  // The lines below the tip's title, asked for each time the tip shows.
+  virtual void SetTipLines(std::function<QString()> lines) = 0;
   virtual void Hide() = 0;
 };
 // nullptr when the program does not run on X11.

@@ -98,6 +98,7 @@ class FakeTray : public TrayService {
     return true;
   }
   void SetMenu(QMenu* m) override { menu = m; }
+  void TipChanged() override { ++tipChanges; }
   void Press(TrayButton b, TrayMouse m = TrayMouse::Press, QPoint at = {}) { emit Mouse(b, m, at); }
 
   QMenu* menu = nullptr;
@@ -105,7 +106,7 @@ class FakeTray : public TrayService {
   bool acceptAdd = true;
   bool shown = false;
   bool iconWasNull = true;
-  int adds = 0, removes = 0;
+  int adds = 0, removes = 0, tipChanges = 0;
   QString tip;
 };
 

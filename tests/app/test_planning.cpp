@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTableWidget>
+#include <QTimer>
 
 #include "fakes.h"
 #include "planning.h"
@@ -61,6 +62,33 @@ TEST_F(PlanningGrid, CellsTellHowTheCityStandsFromHere) {
     ForgetStoredSettings();
   }
   qApp->setPalette(before);
+}
+
+// The icon's tip: a line for each city with its day, time and how it stands
+// from here, in the 12/24 choice; current whenever it is asked for, and the
+// tray told each minute as it begins (the one wake-up at rest) and on every
+// change.
+TEST_F(PlanningGrid, IconTipListsTheCities) {
+  Start();
+  EXPECT_EQ(tray.tip, "Kelvorane");
+  EXPECT_EQ(tray.TipLines(),
+            "Sydney  Tue 10:00  +1 h\n"
+            "Rome  Tue 00:00  -9 h, outside working hours\n"
+            "London  Mon 23:00  -10 h, yesterday, outside working hours\n"
+            "New York  Mon 18:00  -15 h, yesterday, outside working hours");
+  EXPECT_FALSE(form->Timer().isActive());
+  ASSERT_TRUE(form->TipTimer().isActive());
+  EXPECT_NEAR(form->TipTimer().remainingTime(), 30'020, 200) << "due as the next minute begins (09:00:30 now)";
+
+  const int told = tray.tipChanges;
+  now = EncodeDateTime(2026, 12, 22, 9, 1, 0, 20);
+  QMetaObject::invokeMethod(&form->TipTimer(), "timeout", Qt::DirectConnection);
+  EXPECT_EQ(tray.tipChanges, told + 1);
+  EXPECT_TRUE(tray.TipLines().startsWith("Sydney  Tue 10:01  +1 h\n"));
+
+  form->Form().rb12hr->click();
+  EXPECT_GT(tray.tipChanges, told + 1);
+  EXPECT_TRUE(tray.TipLines().startsWith("Sydney  Tue 10:01 am  +1 h\n"));
 }
 
 }  // namespace

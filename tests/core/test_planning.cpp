@@ -59,5 +59,11 @@ TEST(Planning, MutedTimeStaysReadable) {
   EXPECT_NEAR(ContrastRatio({0, 0, 0}, {255, 255, 255}), 21.0, 1e-9);
 }
 
+TEST(Planning, TipLine) {
+  EXPECT_EQ(TipLine("Sydney", "Tue", "10:00 am", Planning{60, 0, false}), "Sydney  Tue 10:00 am  +1 h");
+  EXPECT_EQ(TipLine("Lima", "Mon", "19:00", Planning{-15 * 60, -1, true}),
+            "Lima  Mon 19:00  -15 h, yesterday, outside working hours");
+}
+
 }  // namespace
 }  // namespace kel

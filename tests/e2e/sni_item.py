@@ -2,6 +2,7 @@
 """Talks to the program's StatusNotifier item as a host does, over the session bus.
 
   sni_item.py props          Title, ToolTip title and Menu path of the item, a line each
+  sni_item.py tiptext        the ToolTip's text: a line for each city
   sni_item.py labels         the labels of the exported menu, a line each
   sni_item.py click LABEL    sends "clicked" for that menu item, as a host does when it is chosen
   sni_item.py clicks LABEL N one EventGroup carrying N "clicked" events for that menu item
@@ -67,6 +68,8 @@ def main():
         print(prop(conn, where, "Title"))
         print(prop(conn, where, "ToolTip")[2])
         print(prop(conn, where, "Menu"))
+    elif what == "tiptext":
+        print(prop(conn, where, "ToolTip")[3])
     elif what == "labels":
         for _, label in layout(conn, where)[1]:
             print(label)

@@ -79,6 +79,9 @@ xdotool mousemove $((icon_x + icon_w / 2)) $((icon_y + icon_h / 2))
 wait_for 5 tip_window || fail "no tip while the pointer rests on the icon"
 tip=$(tip_window | head -1) || fail "the tip went at once"
 xprop -id "$tip" _NET_WM_WINDOW_TYPE | grep -q TOOLTIP || fail "what came is not a tip: $(xprop -id "$tip")"
+# It says the title and a line for each city, which its name carries too.
+xprop -id "$tip" _NET_WM_NAME | grep -q 'Kelvorane\\nSydney  [A-Z][a-z]\{2\} [0-9]\{2\}:[0-9]\{2\}' ||
+  fail "the tip's text: $(xprop -id "$tip" _NET_WM_NAME)"
 # Drawn from the moment it shows: not one colour (a tip mapped before it was
 # painted stayed black).
 tip_geometry=$(program_windows | grep "^$tip ") || fail "the tip went before it could be read"

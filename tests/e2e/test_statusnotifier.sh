@@ -19,6 +19,11 @@ props=$(sni_item props)
 [ "$(sed -n 1p <<<"$props")" = Kelvorane ] || fail "title: $props"
 [ "$(sed -n 2p <<<"$props")" = Kelvorane ] || fail "tip: $props"
 [ "$(sed -n 3p <<<"$props")" != /NO_DBUSMENU ] || fail "no menu exported"
+# The tip's text: the default cities, each with its time and hours from here.
+tiptext=$(sni_item tiptext)
+for city in Sydney Rome London "New York"; do
+  grep -qE "^$city  [A-Z][a-z]{2} [0-9]{2}:[0-9]{2}  ([+-][0-9]+ h|same time)" <<<"$tiptext" || fail "tip text: $tiptext"
+done
 [ "$(sni_item labels | tr '\n' '|')" = "Kelvorane|Readme.txt|About...|Exit...|" ] || fail "menu reads: $(sni_item labels | tr '\n' '|')"
 # Where the host drew the icon, for the real clicks below.
 wait_for 10 sni_icon_drawn || fail "the host did not draw the icon at $(sni_icon_place)"
