@@ -12,7 +12,8 @@ trap session_end EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 prefix="$work/usr"
-cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+cmake --install "$build" --prefix "$prefix" --strip >"$work/install.log"
+file -b "$prefix/bin/kelvorane" | grep -q ', stripped' || fail "installed with its debug information: $(file -b "$prefix/bin/kelvorane")"
 for f in bin/kelvorane bin/kelvorane-desktop share/applications/kelvorane.desktop \
   share/icons/hicolor/32x32/apps/kelvorane.png share/icons/hicolor/64x64/apps/kelvorane.png \
   share/doc/kelvorane/readme.txt share/doc/kelvorane/copyright share/doc/kelvorane/changelog.gz \
