@@ -14,7 +14,9 @@ endif()
 
 install(TARGETS kelvorane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/resources/desktop/kelvorane-desktop DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/kelvorane.desktop
+# The menu entry's file name is the program's AppStream id (reverse DNS of
+# its home page), as software centres and desktops want it.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/org.example.kelvorane.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(CODE "
   set(dir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_SYSCONFDIR}/xdg/autostart\")

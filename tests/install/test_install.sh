@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 prefix="$work/usr"
 cmake --install "$build" --prefix "$prefix" --strip >"$work/install.log"
 file -b "$prefix/bin/kelvorane" | grep -q ', stripped' || fail "installed with its debug information: $(file -b "$prefix/bin/kelvorane")"
-for f in bin/kelvorane bin/kelvorane-desktop share/applications/kelvorane.desktop \
+for f in bin/kelvorane bin/kelvorane-desktop share/applications/org.example.kelvorane.desktop \
   share/icons/hicolor/32x32/apps/kelvorane.png share/icons/hicolor/64x64/apps/kelvorane.png \
   share/doc/kelvorane/readme.txt share/doc/kelvorane/copyright share/doc/kelvorane/changelog.gz \
   share/man/man1/kelvorane.1.gz share/man/man1/kelvorane-desktop.1.gz; do
@@ -22,7 +22,7 @@ for f in bin/kelvorane bin/kelvorane-desktop share/applications/kelvorane.deskto
 done
 autostart="$prefix/etc/xdg/autostart/kelvorane.desktop"
 [ -e "$autostart" ] || fail "no autostart entry under the prefix"
-desktop-file-validate "$prefix/share/applications/kelvorane.desktop" "$autostart" || fail "invalid desktop entry"
+desktop-file-validate "$prefix/share/applications/org.example.kelvorane.desktop" "$autostart" || fail "invalid desktop entry"
 grep -q '^Exec=kelvorane-desktop$' "$autostart" || fail "autostart does not start the program"
 
 # Started as the menu and the session start it: a folder of its own in the data directory.
@@ -40,7 +40,7 @@ pid=
 (cd "$build" && cpack -B "$work/package" >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$work"/package/*.deb)
 contents=$(dpkg-deb -c "$deb")
-for f in usr/bin/kelvorane usr/bin/kelvorane-desktop usr/share/applications/kelvorane.desktop \
+for f in usr/bin/kelvorane usr/bin/kelvorane-desktop usr/share/applications/org.example.kelvorane.desktop \
   etc/xdg/autostart/kelvorane.desktop usr/share/icons/hicolor/32x32/apps/kelvorane.png \
   usr/share/doc/kelvorane/readme.txt usr/share/man/man1/kelvorane.1.gz; do
   grep -q " \./$f\$" <<<"$contents" || fail "package lacks $f"
