@@ -14,8 +14,16 @@ endif()
 
 install(TARGETS kelvorane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/resources/desktop/kelvorane-desktop DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/kelvorane.desktop
+# The menu entry's file name is the program's AppStream id (reverse DNS of
+# its home page), as software centres and desktops want it.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/org.example.kelvorane.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The AppStream metainfo, which software centres list the program by, with
+# the project's version as its release.
+configure_file(${PROJECT_SOURCE_DIR}/resources/desktop/org.example.kelvorane.metainfo.xml.in
+               org.example.kelvorane.metainfo.xml @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/org.example.kelvorane.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(CODE "
   set(dir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_SYSCONFDIR}/xdg/autostart\")
   if(CMAKE_INSTALL_PREFIX STREQUAL /usr OR IS_ABSOLUTE \"${CMAKE_INSTALL_SYSCONFDIR}\")

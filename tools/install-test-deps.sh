@@ -11,8 +11,9 @@ packages=(
   clang libclang-rt-dev
   # the fault tests
   strace
-  # checking the installed desktop entries, building the .deb and checking it
-  desktop-file-utils dpkg-dev file lintian
+  # checking the installed desktop entries and metainfo, building the .deb and
+  # checking it
+  desktop-file-utils appstream dpkg-dev file lintian
   # the desktop test sessions: X server, window managers, tray, X tools
   xvfb openbox xfwm4 fluxbox trayer xdotool x11-utils x11-apps x11-xserver-utils imagemagick dbus-x11
   # the sessions' window lists (tests/e2e/xwindows.py)

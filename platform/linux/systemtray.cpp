@@ -29,6 +29,14 @@ constexpr int TellUserMs = 30'000;
 // display and the session bus say when an area starts or goes. While there is
 // none the program says on standard error after 10 s that it waits, and tells
 // the user after 30 s.
+//
+// Not Qt's QSystemTrayIcon, as on Windows: Qt decides once per process, when
+// its first icon is made, whether its icons are XEmbed icons or StatusNotifier
+// items, and decides it by asking the StatusNotifier watcher on the session
+// bus and waiting on the main thread for the answer, up to 25 s from a
+// watcher that does not answer. Its icon could not move to the other kind
+// when the area it is on goes, and a silent watcher would hold the program
+// that long at start.
 class SystemTray final : public TrayService, private NotificationAreas {
   Q_OBJECT
 

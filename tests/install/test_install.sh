@@ -12,8 +12,10 @@ trap session_end EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 prefix="$work/usr"
-cmake --install "$build" --prefix "$prefix" >"$work/install.log"
-for f in bin/kelvorane bin/kelvorane-desktop share/applications/kelvorane.desktop \
+cmake --install "$build" --prefix "$prefix" --strip >"$work/install.log"
+file -b "$prefix/bin/kelvorane" | grep -q ', stripped' || fail "installed with its debug information: $(file -b "$prefix/bin/kelvorane")"
+metainfo=share/metainfo/org.example.kelvorane.metainfo.xml
+for f in bin/kelvorane bin/kelvorane-desktop share/applications/org.example.kelvorane.desktop "$metainfo" \
   share/icons/hicolor/32x32/apps/kelvorane.png share/icons/hicolor/64x64/apps/kelvorane.png \
   share/doc/kelvorane/readme.txt share/doc/kelvorane/copyright share/doc/kelvorane/changelog.gz \
   share/man/man1/kelvorane.1.gz share/man/man1/kelvorane-desktop.1.gz; do
@@ -21,7 +23,16 @@ for f in bin/kelvorane bin/kelvorane-desktop share/applications/kelvorane.deskto
 done
 autostart="$prefix/etc/xdg/autostart/kelvorane.desktop"
 [ -e "$autostart" ] || fail "no autostart entry under the prefix"
-desktop-file-validate "$prefix/share/applications/kelvorane.desktop" "$autostart" || fail "invalid desktop entry"
+desktop-file-validate "$prefix/share/applications/org.example.kelvorane.desktop" "$autostart" || fail "invalid desktop entry"
+# Software centres list the program from its metainfo: no error, warning or
+# info may stand (pedantic notes may), it names the menu entry installed, and
+# its release is the program's version.
+appstreamcli validate --no-net "$prefix/$metainfo" >"$work/appstream.log" 2>&1 && ! grep -q '^[EWI]:' "$work/appstream.log" ||
+  { cat "$work/appstream.log"; fail "appstream metainfo"; }
+id=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$prefix/$metainfo")
+[ -n "$id" ] && [ -e "$prefix/share/applications/$id" ] || fail "metainfo launches '$id', which is not installed"
+version=$("$prefix/bin/kelvorane" --version)
+grep -q "<release version=\"${version#Kelvorane }\"" "$prefix/$metainfo" || fail "metainfo's release is not $version"
 grep -q '^Exec=kelvorane-desktop$' "$autostart" || fail "autostart does not start the program"
 
 # Started as the menu and the session start it: a folder of its own in the data directory.
@@ -39,7 +50,7 @@ pid=
 (cd "$build" && cpack -B "$work/package" >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$work"/package/*.deb)
 contents=$(dpkg-deb -c "$deb")
-for f in usr/bin/kelvorane usr/bin/kelvorane-desktop usr/share/applications/kelvorane.desktop \
+for f in usr/bin/kelvorane usr/bin/kelvorane-desktop usr/share/applications/org.example.kelvorane.desktop "usr/$metainfo" \
   etc/xdg/autostart/kelvorane.desktop usr/share/icons/hicolor/32x32/apps/kelvorane.png \
   usr/share/doc/kelvorane/readme.txt usr/share/man/man1/kelvorane.1.gz; do
   grep -q " \./$f\$" <<<"$contents" || fail "package lacks $f"
