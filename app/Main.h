@@ -164,7 +164,7 @@ class TForm1 : public TTrayIconForm {
   void BuildZoneField();
   void BuildRowMenu();
   void PopupGridMenu(int row, const QPoint& at);
-  QPoint CurrentRowPlace() const;
+  QPoint CurrentRowPlace();
   void OpenZoneField(int slot);
   void ShowEditorZone();
   void ListZones(const QString& query);

@@ -41,7 +41,7 @@ void TForm1::PopupGridMenu(int row, const QPoint& at) {
 
 // Where the menu key opens the grid's menu: beside the current row, brought
 // into view.
-QPoint TForm1::CurrentRowPlace() const {
+QPoint TForm1::CurrentRowPlace() {
   QTableWidget* grid = ui->StringGrid1;
   grid->scrollToItem(grid->currentItem());
   const QRect row = grid->visualItemRect(grid->currentItem());
