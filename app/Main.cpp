@@ -64,6 +64,7 @@ void TForm1::BuildWindow() {
   (unbuilt_->hour24 ? ui->rb24hr : ui->rb12hr)->setChecked(true);
   BuildEditor();
   BuildZoneField();
+  BuildRowMenu();
   unbuilt_.reset();
 
   BindWindowEvents();
@@ -114,12 +115,18 @@ void TForm1::BindWindowEvents() {
   auto* editKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_E), this);
   Bind(editKey, &QShortcut::activated, this, &TForm1::SpBtnEditClick);
   // Shift+F10 opens the menu as the Menu key does (Qt knows only that one),
-  // beside the control that has the focus.
+  // beside the control that has the focus; on the grid, the current row's.
   auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
   Bind(menuKey, &QShortcut::activated, this, [](TForm1* f) {
+    if (f->focusWidget() == f->ui->StringGrid1) {
+      f->PopupGridMenu(f->ui->StringGrid1->currentRow() + 1, f->CurrentRowPlace());
+      return;
+    }
     const QWidget* at = f->focusWidget() ? f->focusWidget() : f;
     f->PopupMenu1->exec(at->mapToGlobal(QPoint(0, at->height() / 2)));
   });
+  Bind(menu_->MoveUp1, &QAction::triggered, this, &TForm1::MoveUp1Click);
+  Bind(menu_->MoveDown1, &QAction::triggered, this, &TForm1::MoveDown1Click);
   Bind(nameValidator_, &StorableNameValidator::DroppedChanged, this, &TForm1::EditCityNameDropped);
   Bind(ui->RadioGroupDst, &TRadioGroup::ItemIndexChanged, this, &TForm1::RadioGroupDstClick);
   // The zone field; any change of the offset or daylight saving by hand.
@@ -255,9 +262,9 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == PopupMenu1 && event->type() == QEvent::Show) {
+  if ((watched == PopupMenu1 || watched == PopupMenu2) && event->type() == QEvent::Show) {
     // A menu opens with its first item chosen, so that it is heard.
-    QMetaObject::invokeMethod(PopupMenu1, [menu = PopupMenu1] {
+    QMetaObject::invokeMethod(watched, [menu = static_cast<QMenu*>(watched)] {
       if (menu->isVisible() && !menu->activeAction()) menu->setActiveAction(menu->actions().value(0));
     }, Qt::QueuedConnection);
   }
@@ -273,6 +280,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::MouseMove:
         if (!(static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) return true;
         break;
+      case QEvent::ContextMenu: {
+        // The menu for the row under the pointer, which the press did not select.
+        const auto* menu = static_cast<QContextMenuEvent*>(event);
+        Guarded([&] { PopupGridMenu(grid->rowAt(menu->pos().y()) + 1, menu->globalPos()); });
+        return true;
+      }
       default: break;
     }
   } else if (watched == zoneCompleter_->popup() && event->type() == QEvent::Hide) {
@@ -296,10 +309,21 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   } else if (watched == grid && event->type() == QEvent::FocusIn) {
     // After the grid's own news of the focus, which says only its size.
     QMetaObject::invokeMethod(grid, [grid] { FocusCurrentItem(grid); }, Qt::QueuedConnection);
+  } else if (watched == grid && event->type() == QEvent::ContextMenu &&
+             static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+    Guarded([&] { PopupGridMenu(grid->currentRow() + 1, CurrentRowPlace()); });
+    return true;
   } else if (watched == grid && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
+    const auto* press = static_cast<QKeyEvent*>(event);
+    const int key = press->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && grid->currentRow() >= 0) {
       Guarded([this] { SpBtnEditClick(); });
+      return true;
+    }
+    // Alt+Up and Alt+Down move the current row's city.
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && (press->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
+      const int row = grid->currentRow() + 1;
+      if (row > 0) Guarded([&] { MoveRow(row, key == Qt::Key_Up ? Move::Up : Move::Down); });
       return true;
     }
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cityentry.h"
+#include "cityorder.h"
 #include "platform.h"
 #include "presence.h"
 #include "trayicfm.h"
@@ -53,7 +54,8 @@ inline constexpr const char* SettingsVersion = "1.2";
 // The pop-up main window: header, clock, 12/24-hour choice, the world time
 // grid and the entry editor. Owns the notification-area icon. Its parts are
 // in Main.cpp (start-up, shutdown, events, menu), sliding.cpp (showing and
-// dismissal), grid.cpp (the grid and its refresh) and editor.cpp.
+// dismissal), grid.cpp (the grid and its refresh), reorder.cpp (the user's
+// order of the cities) and editor.cpp.
 class TForm1 : public TTrayIconForm {
  public:
   TForm1(Platform platform, TMainState& state, QWidget* parent = nullptr);
@@ -124,6 +126,12 @@ class TForm1 : public TTrayIconForm {
   void BtnEditCancelClick();
   void SaveEditedTable();
 
+  // The user's order of the cities (reorder.cpp): a city moves one row up
+  // or down, from the grid's keys or its rows' menu, and the table is saved.
+  void MoveRow(int row, Move move);
+  void MoveUp1Click();
+  void MoveDown1Click();
+
   // Cities that follow a zone of the machine's zone data (zonelinks.cpp).
   const SlotZones& Zones() const { return zones_; }
   void LoadZoneLinks();
@@ -156,6 +164,9 @@ class TForm1 : public TTrayIconForm {
   void BuildGrid();
   void BuildEditor();
   void BuildZoneField();
+  void BuildRowMenu();
+  void PopupGridMenu(int row, const QPoint& at);
+  QPoint CurrentRowPlace();
   void OpenZoneField(int slot);
   void ShowEditorZone();
   void ListZones(const QString& query);
@@ -187,6 +198,8 @@ class TForm1 : public TTrayIconForm {
   std::unique_ptr<Ui::TForm1> ui;
   std::unique_ptr<Ui::TForm1Menu> menu_;
   QMenu* PopupMenu1;
+  QMenu* PopupMenu2 = nullptr;  // the grid's: PopupMenu1's items and the row's moves, made with the window
+  int menuRow_ = 0;             // the row PopupMenu2 was opened for
   std::unique_ptr<Unbuilt> unbuilt_;  // what the controls get when they are made
   StorableNameValidator* nameValidator_ = nullptr;  // the name box's, made with it
   Platform platform_;
