@@ -18,7 +18,12 @@ start_program() {
 program_running() { kill -0 "$kel_pid" 2>/dev/null; }
 program_gone() { ! program_running; }
 icon_gone() { ! tray_icon; }
-menu_open() { program_windows | awk '$6 == "IsViewable" && $2 > 64 && $2 < 265 {f=1} END {exit !f}'; }
+# A menu: a window of the program's that is neither the icon nor the main
+# window (the grid's menu, with its keys, is wider than the window at scale 2).
+menu_open() {
+  program_windows | awk -v w=$((265 * scale)) -v h=$((361 * scale)) \
+    '$6 == "IsViewable" && $2 > 64 && !($2 == w && $3 == h) {f=1} END {exit !f}'
+}
 menu_closed() { ! menu_open; }
 confirm_open() { xdotool search --onlyvisible --name '^Confirm$'; }
 # The window manager moves the focus a moment after the window hid or a box
