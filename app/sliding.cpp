@@ -30,9 +30,11 @@ QRect TForm1::ScreenRect() const { return platform_.screen(); }
 // shown it before the next step, without a trip through the event loop; the
 // speed is that of the window system, one step a frame. Both coordinates are
 // given at each step: the left the window manager last reported may be one it
-// chose itself while placing the window.
+// chose itself while placing the window. The place is the window's own, not
+// its frame's: no window manager frames it, and frame extents another
+// program writes on it must not move it.
 void TForm1::MoveTo(int left, int top) {
-  move(left, top);
+  setGeometry(left, top, FormSize.width(), FormSize.height());
   if (!isVisible()) return;
   // Until the window system has exposed the window nothing is painted, and
   // there is nothing to show (Windows' backing store has no image to show).
@@ -220,7 +222,9 @@ void TForm1::SlideOutNow() {
   const QRect screen = ScreenRect();
   const int left = RestingPlace(screen).x();
   const int bottom = screen.y() + screen.height();
-  for (int y = frameGeometry().top(); y < bottom;) {
+  // From where the window is, as far as that is on or just above the screen:
+  // the slide is at most a screen's height and the window's.
+  for (int y = std::clamp(geometry().top(), screen.y() - FormSize.height(), bottom); y < bottom;) {
     y += SlideStep;
     MoveTo(left, y);
   }

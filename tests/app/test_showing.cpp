@@ -160,5 +160,24 @@ TEST_F(Showing, AScreenChangeWhileShownTakesTheWindowToItsRestingPlace) {
   EXPECT_EQ(f.pos(), hiddenAt);
 }
 
+// Wherever the window was put meanwhile (another program may move it, or
+// write frame extents on it that Qt takes for its frame), a slide out takes
+// no more steps than a screen and the window, and the next showing rests in
+// the corner.
+TEST_F(Showing, ASlideOutFromAnywhereEndsAndTheNextRestsInTheCorner) {
+  TForm1& f = Start();
+  for (const int top : {-2'000'000'000, 2'000'000'000, 300}) {
+    f.SlideIn();
+    f.setGeometry(751, top, 265, 361);
+    const int before = windows.waits;
+    f.AppDeactivate();
+    EXPECT_FALSE(f.isVisible()) << top;
+    EXPECT_LE(windows.waits - before, (768 + 361) / 24 + 2) << top;
+    f.SlideIn();
+    EXPECT_EQ(f.geometry().topLeft(), QPoint(751, 391)) << top;
+    f.AppDeactivate();
+  }
+}
+
 }  // namespace
 }  // namespace kel::test

@@ -225,6 +225,15 @@ show_and_hide || fail "the window did not show after the changes"
 descriptors_back() { [ "$(descriptors)" -le "$before" ]; }
 wait_for 5 descriptors_back || fail "descriptors grew from $before to $(descriptors): $(ls -l /proc/$kel_pid/fd)"
 passed=$((passed + 1))
+
+step "frame extents another program writes on the window neither move it nor hang its slide"
+main_id=$(main_window | cut -d' ' -f1)
+for extents in "4294967295, 4294967295, 2147483647, 2147483647" "4, 4, 24, 4"; do
+  xprop -id "$main_id" -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS "$extents"
+  show_and_hide || fail "with frame extents $extents the window is at $(main_window)"
+  show_and_hide || fail "with frame extents $extents, shown again, the window is at $(main_window)"
+done
+passed=$((passed + 1))
 end_program
 
 step "a StatusNotifier watcher that never answers holds nothing: SIGTERM ends the program at once; once its time is out the icon docks in the tray, and stays when the watcher goes"
