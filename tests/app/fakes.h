@@ -200,7 +200,7 @@ class FakeWindows : public WindowSystem {
     ~Watch() override { windows.pressed = nullptr; }
     FakeWindows& windows;
   };
-  void KeepOffTaskbar(QWidget*) override {}
+  void KeepOffTaskbar(QWidget* window) override { keptOff << window; }
   void CentreOnScreen(QWidget* window) override { centred << window; }
   std::unique_ptr<FrameWait> FollowFrames(QWidget*) override { return std::make_unique<Frames>(*this); }
   std::unique_ptr<QObject> WatchPressesElsewhere(std::function<void(unsigned long)> p) override {
@@ -248,7 +248,7 @@ class FakeWindows : public WindowSystem {
   bool locked = false;
   std::function<void(bool)> lockChanged;
   std::vector<unsigned long> activations;
-  QList<QWidget*> focused, centred;
+  QList<QWidget*> focused, centred, keptOff;
   qsizetype focusedWhenAwaited = -1;
   bool boxOpenWhenAwaited = false;
 };

@@ -179,5 +179,18 @@ TEST_F(Showing, ASlideOutFromAnywhereEndsAndTheNextRestsInTheCorner) {
   }
 }
 
+// Each showing from hidden keeps the window off the taskbar and pager before
+// it maps: a window manager reads the states as the window maps.
+TEST_F(Showing, KeptOffTheTaskbarAtEachShowing) {
+  TForm1& f = Start();
+  f.SlideIn();
+  EXPECT_EQ(windows.keptOff, QList<QWidget*>{&f});
+  f.SlideIn();  // showing already: nothing to map
+  EXPECT_EQ(windows.keptOff.size(), 1);
+  f.AppDeactivate();
+  f.SlideIn();
+  EXPECT_EQ(windows.keptOff, (QList<QWidget*>{&f, &f}));
+}
+
 }  // namespace
 }  // namespace kel::test
