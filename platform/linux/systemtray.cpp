@@ -106,14 +106,10 @@ class SystemTray final : public TrayService, private NotificationAreas {
 
  private slots:
   void Reconsider() { choice_.Reconsider(); }
-  // The watcher dropped the item while the program did not take it off the
-  // bus: GNOME Shell's AppIndicator extension does now and then, when reading
-  // the item's properties fails. It is asked to list it again, a few times a
-  // run at most.
+  // The watcher says an item went: the icon's, unless the program took it
+  // off the bus itself (TrayChoice knows).
   void ItemDropped(const QString& item) {
-    if (removed_ || !sni_.NamedBy(item) || listedAgain_ >= ListAgainAtMost) return;
-    ++listedAgain_;
-    Reconsider();
+    if (!removed_ && sni_.NamedBy(item)) choice_.Dropped();
   }
 
  private:
@@ -192,8 +188,6 @@ class SystemTray final : public TrayService, private NotificationAreas {
   QString tip_;
   QMenu* menu_ = nullptr;
   bool removed_ = false;
-  static constexpr int ListAgainAtMost = 3;
-  int listedAgain_ = 0;
   QDBusServiceWatcher watchers_;
   std::unique_ptr<XEmbedTrayWatch> xembedWatch_;
   std::optional<QDBusPendingCall> watcherRuns_;  // the first look only

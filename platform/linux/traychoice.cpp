@@ -37,6 +37,13 @@ void TrayChoice::Reconsider() {
   });
 }
 
+void TrayChoice::Dropped() {
+  if (!wanted_ || kind_ != Kind::StatusNotifier || listedAgain_ >= ListAgainAtMost) return;
+  ++listedAgain_;
+  qCDebug(lcTray) << "the StatusNotifier watcher dropped the item - asking it to list it again";
+  Reconsider();
+}
+
 void TrayChoice::Decide(Host host) {
   if (host != Host::Registered) {
     qCDebug(lcTray) << (host == Host::Silent ? "the StatusNotifier watcher is silent" : "no StatusNotifier host") << "- trying an XEmbed tray";

@@ -49,6 +49,11 @@ class TrayChoice {
   void Hide();
   // Something changed among the notification areas.
   void Reconsider();
+  // The watcher dropped the item while it was listed and the program did
+  // not take it off the bus. GNOME Shell's AppIndicator extension does now
+  // and then, when reading the item's properties fails: it is asked to list
+  // it again, a few times a run at most.
+  void Dropped();
 
   Kind Current() const { return kind_; }
   // Whether the icon was on a notification area at some time since Show().
@@ -66,6 +71,8 @@ class TrayChoice {
   bool wanted_ = false;
   bool itemOnBus_ = false;
   bool everShown_ = false;
+  static constexpr int ListAgainAtMost = 3;
+  int listedAgain_ = 0;
   // Counts the changes: an answer to a question asked before the latest one
   // is dropped.
   unsigned asked_ = 0;
