@@ -28,7 +28,8 @@ constexpr int TellUserMs = 30'000;
 // exported); an XEmbed tray gets the program's own icon window. The X
 // display and the session bus say when an area starts or goes. While there is
 // none the program says on standard error after 10 s that it waits, and tells
-// the user after 30 s.
+// the user after 30 s. A watcher at fault (silent, or dropping the item) is
+// asked again after the pause TrayChoice says, on a timer that runs only then.
 //
 // Not Qt's QSystemTrayIcon, as on Windows: Qt decides once per process, when
 // its first icon is made, whether its icons are XEmbed icons or StatusNotifier
@@ -44,6 +45,8 @@ class SystemTray final : public TrayService, private NotificationAreas {
   explicit SystemTray(Desktop& desktop) : desktop_(desktop), choice_(*this) {
     sayWaiting_.setSingleShot(true);
     tellUser_.setSingleShot(true);
+    askAgain_.setSingleShot(true);
+    askAgain_.callOnTimeout(this, [this] { choice_.AskAgain(); });
     sayWaiting_.callOnTimeout(this, [this] {
       if (!removed_ && !choice_.EverShown()) std::fprintf(stderr, "kelvorane: no notification area yet; the icon appears when one starts\n");
     });
@@ -118,6 +121,14 @@ class SystemTray final : public TrayService, private NotificationAreas {
     sayWaiting_.stop();
     tellUser_.stop();
   }
+  // One single-shot timer, running only while the watcher is at fault.
+  void AskAgainIn(std::optional<std::chrono::milliseconds> pause) override {
+    if (pause) {
+      askAgain_.start(*pause);
+    } else {
+      askAgain_.stop();
+    }
+  }
   bool XEmbedTrayPresent() override { return xembedWatch_ && xembedWatch_->Present(); }
   // The first question goes on from the bus's word on the watcher: at once
   // when it has come by then, otherwise from the event loop like every
@@ -191,7 +202,7 @@ class SystemTray final : public TrayService, private NotificationAreas {
   QDBusServiceWatcher watchers_;
   std::unique_ptr<XEmbedTrayWatch> xembedWatch_;
   std::optional<QDBusPendingCall> watcherRuns_;  // the first look only
-  QTimer sayWaiting_, tellUser_;
+  QTimer sayWaiting_, tellUser_, askAgain_;
   TrayChoice choice_;
 };
 
