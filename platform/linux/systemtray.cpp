@@ -48,10 +48,10 @@ class SystemTray final : public TrayService, private NotificationAreas {
     askAgain_.setSingleShot(true);
     askAgain_.callOnTimeout(this, [this] { choice_.AskAgain(); });
     sayWaiting_.callOnTimeout(this, [this] {
-      if (!removed_ && !choice_.EverShown()) std::fprintf(stderr, "kelvorane: no notification area yet; the icon appears when one starts\n");
+      if (Waiting()) std::fprintf(stderr, "kelvorane: no notification area yet; the icon appears when one starts\n");
     });
     tellUser_.callOnTimeout(this, [this] {
-      if (!removed_ && !choice_.EverShown()) {
+      if (Waiting()) {
         desktop_.ShowMessage(
             "No notification area (system tray) was found on this desktop. The Kelvorane icon appears as "
             "soon as one starts.\n\nSome desktops need an extension for it: GNOME Shell needs its "
@@ -116,6 +116,9 @@ class SystemTray final : public TrayService, private NotificationAreas {
   }
 
  private:
+  // Still without a notification area: not when a watcher says it has a host,
+  // which is then being asked to list the item.
+  bool Waiting() const { return !removed_ && !choice_.EverShown() && !choice_.HostAnswering(); }
   // Nothing is left to wake the program for nothing once the icon is on.
   void FirstShown() override {
     sayWaiting_.stop();
