@@ -28,7 +28,8 @@ constexpr int TellUserMs = 30'000;
 // exported); an XEmbed tray gets the program's own icon window. The X
 // display and the session bus say when an area starts or goes. While there is
 // none the program says on standard error after 10 s that it waits, and tells
-// the user after 30 s.
+// the user after 30 s. A watcher at fault (silent, or dropping the item) is
+// asked again after the pause TrayChoice says, on a timer that runs only then.
 //
 // Not Qt's QSystemTrayIcon, as on Windows: Qt decides once per process, when
 // its first icon is made, whether its icons are XEmbed icons or StatusNotifier
@@ -44,11 +45,13 @@ class SystemTray final : public TrayService, private NotificationAreas {
   explicit SystemTray(Desktop& desktop) : desktop_(desktop), choice_(*this) {
     sayWaiting_.setSingleShot(true);
     tellUser_.setSingleShot(true);
+    askAgain_.setSingleShot(true);
+    askAgain_.callOnTimeout(this, [this] { choice_.AskAgain(); });
     sayWaiting_.callOnTimeout(this, [this] {
-      if (!removed_ && !choice_.EverShown()) std::fprintf(stderr, "kelvorane: no notification area yet; the icon appears when one starts\n");
+      if (Waiting()) std::fprintf(stderr, "kelvorane: no notification area yet; the icon appears when one starts\n");
     });
     tellUser_.callOnTimeout(this, [this] {
-      if (!removed_ && !choice_.EverShown()) {
+      if (Waiting()) {
         desktop_.ShowMessage(
             "No notification area (system tray) was found on this desktop. The Kelvorane icon appears as "
             "soon as one starts.\n\nSome desktops need an extension for it: GNOME Shell needs its "
@@ -106,21 +109,28 @@ class SystemTray final : public TrayService, private NotificationAreas {
 
  private slots:
   void Reconsider() { choice_.Reconsider(); }
-  // The watcher dropped the item while the program did not take it off the
-  // bus: GNOME Shell's AppIndicator extension does now and then, when reading
-  // the item's properties fails. It is asked to list it again, a few times a
-  // run at most.
+  // The watcher says an item went: the icon's, unless the program took it
+  // off the bus itself (TrayChoice knows).
   void ItemDropped(const QString& item) {
-    if (removed_ || !sni_.NamedBy(item) || listedAgain_ >= ListAgainAtMost) return;
-    ++listedAgain_;
-    Reconsider();
+    if (!removed_ && sni_.NamedBy(item)) choice_.Dropped();
   }
 
  private:
+  // Still without a notification area: not when a watcher says it has a host,
+  // which is then being asked to list the item.
+  bool Waiting() const { return !removed_ && !choice_.EverShown() && !choice_.HostAnswering(); }
   // Nothing is left to wake the program for nothing once the icon is on.
   void FirstShown() override {
     sayWaiting_.stop();
     tellUser_.stop();
+  }
+  // One single-shot timer, running only while the watcher is at fault.
+  void AskAgainIn(std::optional<std::chrono::milliseconds> pause) override {
+    if (pause) {
+      askAgain_.start(*pause);
+    } else {
+      askAgain_.stop();
+    }
   }
   bool XEmbedTrayPresent() override { return xembedWatch_ && xembedWatch_->Present(); }
   // The first question goes on from the bus's word on the watcher: at once
@@ -192,12 +202,10 @@ class SystemTray final : public TrayService, private NotificationAreas {
   QString tip_;
   QMenu* menu_ = nullptr;
   bool removed_ = false;
-  static constexpr int ListAgainAtMost = 3;
-  int listedAgain_ = 0;
   QDBusServiceWatcher watchers_;
   std::unique_ptr<XEmbedTrayWatch> xembedWatch_;
   std::optional<QDBusPendingCall> watcherRuns_;  // the first look only
-  QTimer sayWaiting_, tellUser_;
+  QTimer sayWaiting_, tellUser_, askAgain_;
   TrayChoice choice_;
 };
 

@@ -1,5 +1,6 @@
 #include "traychoice.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "logging.h"
@@ -14,12 +15,13 @@ void TrayChoice::Show() {
 void TrayChoice::Hide() {
   wanted_ = false;
   ++asked_;
+  StopAsking();
   Leave();
 }
 
 void TrayChoice::Reconsider() {
   if (!wanted_) return;
-  const unsigned asked = ++asked_;
+  ++asked_;
   // An XEmbed tray still runs: nothing to ask. It may be a new one in the
   // place of the one in use (which then lets the icon go): the icon docks
   // with whichever runs.
@@ -28,8 +30,16 @@ void TrayChoice::Reconsider() {
     if (!areas_.ShowXEmbedIcon()) Leave();
     return;
   }
+  Ask();
+}
+
+// A watcher that answers late is answered Silent first, and then with what it
+// says: the second answer counts too while nothing has changed since.
+void TrayChoice::Ask() {
+  const unsigned asked = ++asked_;
   areas_.AskHostRegistered([this, asked](Host host) {
     if (asked == asked_) {
+      if (host != Host::Silent) hostAnswering_ = host == Host::Registered;
       Decide(host);
     } else {
       qCDebug(lcTray) << "an answer about the StatusNotifier host came after a change and was dropped";
@@ -37,10 +47,58 @@ void TrayChoice::Reconsider() {
   });
 }
 
+void TrayChoice::Dropped() {
+  if (!wanted_ || kind_ != Kind::StatusNotifier) return;
+  if (listedAgain_ < ListAgainAtMost) {
+    ++listedAgain_;
+    qCDebug(lcTray) << "the StatusNotifier watcher dropped the item - asking it to list it again";
+    Reconsider();
+    return;
+  }
+  // It keeps doing so: the icon goes where it stays, and the watcher is
+  // tried again later.
+  qCDebug(lcTray) << "the StatusNotifier watcher keeps dropping the item - trying an XEmbed tray";
+  ++asked_;
+  Leave();
+  FallBack();
+  AskAgainLater();
+}
+
+// Asked even while the icon is on an XEmbed tray: the watcher, not the
+// tray, is what is in doubt. The next pause starts at once, so that an
+// answer overtaken by a change does not end the asking; an answer that
+// settles it calls the pause off.
+void TrayChoice::AskAgain() {
+  askingAgain_ = false;
+  ++pauses_;
+  if (!wanted_ || kind_ == Kind::StatusNotifier) return;
+  qCDebug(lcTray) << "asking the StatusNotifier watcher again";
+  AskAgainLater();
+  Ask();
+}
+
+void TrayChoice::AskAgainLater() {
+  using namespace std::chrono_literals;
+  if (std::exchange(askingAgain_, true)) return;
+  constexpr std::chrono::milliseconds first = 5s, longest = 5min;
+  const auto pause = std::min(first * (1 << std::min(pauses_, 8)), longest);
+  areas_.AskAgainIn(pause);
+}
+
+void TrayChoice::StopAsking() {
+  if (std::exchange(askingAgain_, false)) areas_.AskAgainIn(std::nullopt);
+}
+
 void TrayChoice::Decide(Host host) {
   if (host != Host::Registered) {
     qCDebug(lcTray) << (host == Host::Silent ? "the StatusNotifier watcher is silent" : "no StatusNotifier host") << "- trying an XEmbed tray";
     FallBack();
+    // No host: the watcher says when one registers.
+    if (host == Host::Silent) {
+      AskAgainLater();
+    } else {
+      StopAsking();
+    }
     return;
   }
   // Registered again even when it is the host in use: a new watcher does not
@@ -63,6 +121,7 @@ void TrayChoice::Registered(Registration reply) {
   qCDebug(lcTray) << "the StatusNotifier watcher" << (reply == Registration::Refused ? "refused the item" : "did not answer the registration")
                   << "- trying an XEmbed tray";
   FallBack();
+  if (reply == Registration::NoAnswer) AskAgainLater();
 }
 
 void TrayChoice::FallBack() {
@@ -87,6 +146,7 @@ const char* Named(TrayChoice::Kind kind) {
 void TrayChoice::Take(Kind kind) {
   if (kind != kind_) qCDebug(lcTray) << "the icon is on" << Named(kind);
   kind_ = kind;
+  if (kind == Kind::StatusNotifier) StopAsking();
   if (!std::exchange(everShown_, true)) areas_.FirstShown();
 }
 

@@ -6,6 +6,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QTimer>
+#include <memory>
 
 #include "itemobject.h"
 #include "logging.h"
@@ -68,8 +70,9 @@ QDBusMessage WatcherCall(const QString& interface, const QString& method) {
 
 // Calls answered(reply) when the call is answered or its time is up, from
 // the event loop, unless the returned watcher is deleted first.
-QDBusPendingCallWatcher* Send(const QDBusMessage& call, QObject* context, std::function<void(const QDBusMessage&)> answered) {
-  auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, StatusNotifierItem::AnswerMs), context);
+QDBusPendingCallWatcher* Send(const QDBusMessage& call, QObject* context, std::function<void(const QDBusMessage&)> answered,
+                              int timeoutMs = StatusNotifierItem::AnswerMs) {
+  auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, timeoutMs), context);
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [answered = std::move(answered)](QDBusPendingCallWatcher* w) {
     w->deleteLater();
     answered(w->reply());
@@ -101,21 +104,35 @@ void StatusNotifierItem::RegisterWithWatcher(std::function<void(Registration)> a
   }));
 }
 
+// The call waits for a late answer; the caller hears of silence when the
+// usual time is up, and of the answer when it comes.
 void StatusNotifierItem::AskHostRegistered(QObject* context, std::function<void(std::optional<bool>)> answered) {
   QDBusMessage get = WatcherCall("org.freedesktop.DBus.Properties", "Get");
   get << WatcherService << QString("IsStatusNotifierHostRegistered");
-  Send(get, context, [answered = std::move(answered)](const QDBusMessage& reply) {
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-      qCDebug(lcSni) << "asking the watcher whether a host is registered:" << reply.errorName() << reply.errorMessage();
-    }
-    if (NoAnswer(reply)) {
-      answered(std::nullopt);
-      return;
-    }
-    const bool registered = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-                            qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toBool();
-    if (reply.type() == QDBusMessage::ReplyMessage) qCDebug(lcSni) << "the watcher says a host is registered:" << registered;
-    answered(registered);
+  auto silent = std::make_shared<bool>(false);
+  QDBusPendingCallWatcher* call = Send(
+      get, context,
+      [answered, silent](const QDBusMessage& reply) {
+        if (reply.type() == QDBusMessage::ErrorMessage) {
+          qCDebug(lcSni) << "asking the watcher whether a host is registered:" << reply.errorName() << reply.errorMessage();
+        }
+        if (NoAnswer(reply)) {
+          if (!*silent) answered(std::nullopt);
+          return;
+        }
+        const bool registered = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                                qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toBool();
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+          qCDebug(lcSni) << (*silent ? "the watcher says late that a host is registered:" : "the watcher says a host is registered:") << registered;
+        }
+        answered(registered);
+      },
+      LateAnswerMs);
+  QTimer::singleShot(AnswerMs, call, [call, answered = std::move(answered), silent] {
+    if (call->isFinished()) return;
+    qCDebug(lcSni) << "the watcher has not said within" << AnswerMs << "ms whether a host is registered";
+    *silent = true;
+    answered(std::nullopt);
   });
 }
 

@@ -44,11 +44,14 @@ class StatusNotifierItem : public QObject {
 
   // Whether a StatusNotifier host has registered with a watcher, answered
   // from the event loop while context lives: false when there is no watcher,
-  // nothing when it does not answer within a few seconds.
+  // nothing when it does not answer within a few seconds, and then what it
+  // says if it answers later (a busy shell at login may).
   static void AskHostRegistered(QObject* context, std::function<void(std::optional<bool>)> answered);
   static const QString WatcherService;
-  // How long a watcher has to answer.
+  // How long a watcher has to answer; and, for whether a host is
+  // registered, how long a late answer is still taken.
   static constexpr int AnswerMs = 3000;
+  static constexpr int LateAnswerMs = 25'000;
 
  signals:
   void Activated(QPoint at);           // the primary click

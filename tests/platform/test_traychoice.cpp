@@ -5,8 +5,11 @@
 #include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <deque>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "traychoice.h"
 
@@ -21,6 +24,7 @@ class FakeAreas : public NotificationAreas {
   bool dockFails = false;         // it goes before it takes the icon
   bool host = false;              // a host is registered with the watcher
   bool watcherAnswers = true;     // false: its time runs out for every question
+  bool watcherLate = false;       // answers every question after its time ran out
   Registration registration = Registration::Accepted;
 
   bool itemOnBus = false;
@@ -28,16 +32,23 @@ class FakeAreas : public NotificationAreas {
   int registrations = 0;
   int docks = 0;  // the icon put up in an XEmbed tray, or kept there
   int firstShown = 0;
+  std::optional<std::chrono::milliseconds> askAgainIn;
 
   bool XEmbedTrayPresent() override { return xembed; }
   void AskHostRegistered(std::function<void(Host)> answer) override {
-    const Host said = !watcherAnswers ? Host::Silent : host ? Host::Registered : Host::Absent;
+    const Host said = host ? Host::Registered : Host::Absent;
+    if (!watcherAnswers || watcherLate) {
+      answers_.push_back([answer] { answer(Host::Silent); });
+      if (watcherLate) late_.push_back([answer, said] { answer(said); });
+      return;
+    }
     answers_.push_back([answer, said] { answer(said); });
   }
+  // A registration answered late is not answered: its time is up.
   void RegisterItem(std::function<void(Registration)> answer) override {
     itemOnBus = true;
     ++registrations;
-    const Registration reply = watcherAnswers ? registration : Registration::NoAnswer;
+    const Registration reply = watcherAnswers && !watcherLate ? registration : Registration::NoAnswer;
     answers_.push_back([answer, reply] { answer(reply); });
   }
   void RemoveItem() override { itemOnBus = false; }
@@ -48,6 +59,7 @@ class FakeAreas : public NotificationAreas {
   }
   void HideXEmbedIcon() override { iconShown = false; }
   void FirstShown() override { ++firstShown; }
+  void AskAgainIn(std::optional<std::chrono::milliseconds> pause) override { askAgainIn = pause; }
 
   // Delivers every answer due, and those that they lead to.
   void Answer() {
@@ -63,6 +75,15 @@ class FakeAreas : public NotificationAreas {
     answers_.pop_front();
     next();
   }
+  // Delivers the answers that came after their time, and what they lead to.
+  void AnswerLate() {
+    while (!late_.empty()) {
+      auto next = std::move(late_.front());
+      late_.pop_front();
+      next();
+      Answer();
+    }
+  }
   bool Waiting() const { return !answers_.empty(); }
   // Delivers the latest answer due before the others: the first look for a
   // watcher (asked of the bus) may be answered after a later question.
@@ -76,6 +97,7 @@ class FakeAreas : public NotificationAreas {
 
  private:
   std::deque<std::function<void()>> answers_;
+  std::deque<std::function<void()>> late_;
 };
 
 class TrayChoiceTest : public testing::Test {
@@ -91,6 +113,9 @@ class TrayChoiceTest : public testing::Test {
     EXPECT_EQ(choice.Current(), kind);
     EXPECT_EQ(areas.itemOnBus, kind == Kind::StatusNotifier);
     EXPECT_EQ(areas.iconShown, kind == Kind::XEmbed);
+    if (kind == Kind::StatusNotifier) {
+      EXPECT_FALSE(areas.askAgainIn) << "nothing is asked again while a host has the item";
+    }
   }
 
   FakeAreas areas;
@@ -237,6 +262,103 @@ TEST_F(TrayChoiceTest, AnAnswerThatComesAfterALaterOneIsDropped) {
   areas.AnswerLatestFirst();
   ExpectOn(Kind::StatusNotifier);
   EXPECT_EQ(areas.registrations, 1);
+}
+
+// A watcher at fault (it drops the item each time it lists it, answers
+// late, or never answers): the icon goes to an XEmbed tray when one runs
+// and the watcher is asked again after a pause that grows, until its host
+// takes the item. The same with no XEmbed tray, where the icon is nowhere
+// meanwhile.
+TEST(TrayChoice, AWatcherAtFaultIsAskedAgainAfterAGrowingPause) {
+  using std::chrono::seconds;
+  using Act = std::function<void(TrayChoice&, FakeAreas&)>;
+  struct Step {
+    const char* what;
+    Act act;
+    bool onHost;                     // or else on the XEmbed tray if one runs
+    std::optional<seconds> pause;    // until the watcher is asked again
+    bool answering;                  // the watcher says a host is registered
+  };
+  struct Case {
+    const char* what;
+    std::function<void(FakeAreas&)> watcher;
+    std::vector<Step> steps;
+  };
+  const Act shown = [](TrayChoice& choice, FakeAreas& areas) {
+    choice.Show();
+    areas.Answer();
+  };
+  const Act dropped = [](TrayChoice& choice, FakeAreas& areas) {
+    choice.Dropped();
+    areas.Answer();
+  };
+  const Act pauseOver = [](TrayChoice& choice, FakeAreas& areas) {
+    ASSERT_TRUE(areas.askAgainIn) << "nothing asked again";
+    areas.askAgainIn.reset();
+    choice.AskAgain();
+    areas.Answer();
+  };
+  const Act listedAndDroppedOften = [pauseOver, dropped](TrayChoice& choice, FakeAreas& areas) {
+    for (int i = 0; i < 8; ++i) {
+      pauseOver(choice, areas);
+      dropped(choice, areas);
+    }
+  };
+  const Case cases[] = {
+      {"a watcher that drops the item each time it lists it",
+       [](FakeAreas& a) { a.host = true; },
+       {
+           {"shown", shown, true, {}, true},
+           {"dropped: listed again", dropped, true, {}, true},
+           {"dropped again: listed again", dropped, true, {}, true},
+           {"and again", dropped, true, {}, true},
+           {"dropped once more than it is listed again", dropped, false, seconds(5), true},
+           {"the pause is over: listed", pauseOver, true, {}, true},
+           {"dropped", dropped, false, seconds(10), true},
+           {"listed, dropped", [pauseOver, dropped](TrayChoice& c, FakeAreas& a) { pauseOver(c, a), dropped(c, a); }, false, seconds(20), true},
+           {"the pause grows to 5 minutes at most", listedAndDroppedOften, false, seconds(300), true},
+       }},
+      {"a watcher that answers late while its host is registered",
+       [](FakeAreas& a) {
+         a.host = true;
+         a.watcherLate = true;
+       },
+       {
+           {"shown: the watcher is silent", shown, false, seconds(5), false},
+           {"its late answer is taken, the registration's time runs out", [](TrayChoice&, FakeAreas& a) { a.AnswerLate(); }, false, seconds(5), true},
+           {"the pause is over and it answers in time", [pauseOver](TrayChoice& c, FakeAreas& a) { a.watcherLate = false, pauseOver(c, a); }, true, {}, true},
+       }},
+      {"a watcher that never answers",
+       [](FakeAreas& a) {
+         a.host = true;
+         a.watcherAnswers = false;
+       },
+       {
+           {"shown: the watcher is silent", shown, false, seconds(5), false},
+           {"asked again: silent", pauseOver, false, seconds(10), false},
+           {"and again", pauseOver, false, seconds(20), false},
+           {"it answers at last: no host, nothing more to ask", [pauseOver](TrayChoice& c, FakeAreas& a) { a.watcherAnswers = true, a.host = false, pauseOver(c, a); }, false, {}, false},
+       }},
+  };
+  for (const Case& test : cases) {
+    for (const bool xembed : {true, false}) {
+      SCOPED_TRACE(std::string(test.what) + (xembed ? ", an XEmbed tray runs" : ", no XEmbed tray"));
+      FakeAreas areas;
+      areas.xembed = xembed;
+      test.watcher(areas);
+      TrayChoice choice(areas);
+      for (const Step& step : test.steps) {
+        SCOPED_TRACE(step.what);
+        step.act(choice, areas);
+        const Kind expected = step.onHost ? Kind::StatusNotifier : xembed ? Kind::XEmbed : Kind::None;
+        EXPECT_EQ(choice.Current(), expected);
+        EXPECT_EQ(areas.itemOnBus, expected == Kind::StatusNotifier);
+        EXPECT_EQ(areas.iconShown, expected == Kind::XEmbed);
+        EXPECT_EQ(areas.askAgainIn, step.pause);
+        EXPECT_EQ(choice.HostAnswering(), step.answering);
+      }
+    }
+  }
 }
 
 // What the choice did is logged to kelvorane.tray, and only when that is
