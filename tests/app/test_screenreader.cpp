@@ -1,6 +1,6 @@
 // What a screen reader reads beyond names and roles, over QAccessible: blank
-// rows, the months, the editor's title, the about box, and the keys that
-// reach the speed buttons. The news it is sent (the offscreen platform sends
+// rows, the months, the editor's title, the about box, the tips the program
+// draws itself, and the keys that reach the speed buttons. The news it is sent (the offscreen platform sends
 // none) and what Orca makes of it all are tested end to end (test_orca.sh).
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@
 #include <QTest>
 
 #include "about.h"
+#include "drawntip.h"
 #include "fakes.h"
+#include "resources.h"
 #include "tablefile.h"
 #include "ui_Main.h"
 #include "ui_about.h"
@@ -245,6 +247,61 @@ TEST_F(ScreenReader, MenuOpensOnItsFirstItem) {
   EXPECT_EQ(menu->activeAction(), menu->actions().value(0));
   EXPECT_EQ(menu->activeAction()->text(), "Kelvorane");
   menu->hide();
+}
+
+// The application's children as a reader walks them: each one's role and
+// name, and whether it is found again at its index.
+QStringList ApplicationChildren() {
+  QAccessibleInterface* app = Accessible(qApp);
+  QStringList children;
+  for (int i = 0; i < app->childCount(); ++i) {
+    QAccessibleInterface* child = app->child(i);
+    if (!child) {
+      children << "none";
+      continue;
+    }
+    QString reading = QString::number(child->role(), 16) + " " + child->text(QAccessible::Name);
+    if (app->indexOfChild(child) != i || child->parent() != app) reading += " (lost)";
+    children << reading;
+  }
+  return children;
+}
+
+// The tray icon's tip is a raw window of the program's, out of Qt's sight: a
+// reader finds it as a tip of the application's while it shows, after the
+// open popup menu, and never once it has gone.
+TEST_F(ScreenReader, DrawnTipIsTheApplicationsWhileItShows) {
+  InitResources();
+  QMenu menu;
+  menu.addAction("Kelvorane");
+  menu.popup(QPoint(500, 500));
+  const QString tipText = "Kelvorane\nSydney  Mon 10:00";
+  const QString tipReading = QString::number(QAccessible::ToolTip, 16) + " " + tipText;
+  const QString menuReading = QString::number(QAccessible::PopupMenu, 16) + " ";
+  const QStringList before = ApplicationChildren();
+  ASSERT_TRUE(before.contains(menuReading)) << before.join("|").toStdString();
+  {
+    DrawnTip tip;
+    EXPECT_EQ(ApplicationChildren(), before);
+    tip.Show(tipText, QRect(700, 740, 120, 40));
+    EXPECT_EQ(ApplicationChildren(), before + QStringList{tipReading});
+    QAccessibleInterface* iface = Accessible(&tip);
+    EXPECT_FALSE(iface->state().invisible);
+    EXPECT_EQ(iface->rect(), QRect(700, 740, 120, 40));
+    EXPECT_EQ(iface->childCount(), 0);
+
+    // Shown again with new text, it is still the one tip.
+    tip.Show("Kelvorane", QRect(700, 740, 80, 20));
+    EXPECT_EQ(ApplicationChildren(), before + QStringList{QString::number(QAccessible::ToolTip, 16) + " Kelvorane"});
+    tip.Hide();
+    EXPECT_EQ(ApplicationChildren(), before);
+    EXPECT_TRUE(iface->state().invisible);
+    tip.Show(tipText, QRect(700, 740, 120, 40));
+  }
+  // Gone with its tip while it showed.
+  EXPECT_EQ(ApplicationChildren(), before);
+  menu.hide();
+  EXPECT_FALSE(ApplicationChildren().contains(menuReading));
 }
 
 TEST_F(ScreenReader, AboutBoxSaysNameAndVersion) {
