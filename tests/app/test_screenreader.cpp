@@ -320,5 +320,37 @@ TEST_F(ScreenReader, AboutBoxSaysNameAndVersion) {
   }
 }
 
+// A reader hears Tab only as a change of the focus: Tab goes from OK, where
+// the box opens, to each credit, read-only text, and back, each stop a focus
+// change; Enter in a field still closes the box as OK does.
+TEST_F(ScreenReader, AboutBoxTabStopsAtEachPart) {
+  TAboutBox box(windows);
+  box.show();
+  QApplication::setActiveWindow(&box);
+  Ui::TAboutBox& ui = box.Form();
+  ASSERT_EQ(QApplication::focusWidget(), ui.BitBtn1);
+  QList<QWidget*> focused;
+  QObject::connect(qApp, &QApplication::focusChanged, &box, [&](QWidget*, QWidget* to) { focused << to; });
+  struct Case {
+    Qt::Key key;
+    QWidget* to;
+  } cases[] = {{Qt::Key_Tab, ui.Author}, {Qt::Key_Tab, ui.Email}, {Qt::Key_Tab, ui.BitBtn1},
+               {Qt::Key_Backtab, ui.Email}, {Qt::Key_Backtab, ui.Author}, {Qt::Key_Backtab, ui.BitBtn1}};
+  for (const Case& c : cases) {
+    const auto changes = focused.size();
+    QTest::keyClick(QApplication::focusWidget(), c.key);
+    const std::string to = c.to->objectName().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), c.to) << to;
+    EXPECT_EQ(focused.size(), changes + 1) << to;
+    const QAccessible::State heard = Accessible(c.to)->state();
+    EXPECT_TRUE(heard.focused) << to;
+    EXPECT_EQ(heard.readOnly, c.to != ui.BitBtn1) << to;
+  }
+  ui.Email->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(ui.Email, Qt::Key_Return);
+  EXPECT_FALSE(box.isVisible());
+  EXPECT_EQ(box.result(), QDialog::Accepted);
+}
+
 }  // namespace
 }  // namespace kel::test
