@@ -21,6 +21,9 @@ TAboutBox::TAboutBox(WindowSystem& windows, QWidget* parent)
   FitText(ui->Email);
   FitText(ui->Author);
   connect(ui->BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+  // The box opens on OK; Tab goes on to the credits (read-only text, which a
+  // reader says as each gets the focus) and back to OK.
+  ui->BitBtn1->setFocus();
 }
 
 void TAboutBox::showEvent(QShowEvent* event) {

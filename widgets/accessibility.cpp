@@ -18,37 +18,61 @@
 #include <utility>
 #include <vector>
 
+#include "drawntip.h"
 #include "rxclock.h"
 
 namespace kel {
 namespace {
 
-// Qt's application interface, with the visible popup menus added after the
-// windows.
+// Qt's application interface, with the visible popup menus and then the
+// tips the program draws itself (DrawnTip) added after the windows.
 class ApplicationWithPopups final : public QAccessibleApplication {
  public:
-  int childCount() const override { return QAccessibleApplication::childCount() + static_cast<int>(Popups().size()); }
+  int childCount() const override { return QAccessibleApplication::childCount() + static_cast<int>(Added().size()); }
   QAccessibleInterface* child(int index) const override {
     const int windows = QAccessibleApplication::childCount();
     if (index < windows) return QAccessibleApplication::child(index);
-    const QList<QWidget*> popups = Popups();
-    return index - windows < popups.size() ? QAccessible::queryAccessibleInterface(popups[index - windows]) : nullptr;
+    const QList<QObject*> added = Added();
+    return index - windows < added.size() ? QAccessible::queryAccessibleInterface(added[index - windows]) : nullptr;
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
     const int found = QAccessibleApplication::indexOfChild(child);
-    if (found >= 0 || !child) return found;
-    const int at = static_cast<int>(Popups().indexOf(qobject_cast<QWidget*>(child->object())));
+    if (found >= 0 || !child || !child->object()) return found;
+    const int at = static_cast<int>(Added().indexOf(child->object()));
     return at < 0 ? -1 : QAccessibleApplication::childCount() + at;
   }
 
  private:
-  static QList<QWidget*> Popups() {
-    QList<QWidget*> popups;
+  static QList<QObject*> Added() {
+    QList<QObject*> added;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->windowType() == Qt::Popup && w->isVisible()) popups.append(w);
+      if (w->windowType() == Qt::Popup && w->isVisible()) added.append(w);
     }
-    return popups;
+    for (DrawnTip* tip : DrawnTip::ShownTips()) added.append(tip);
+    return added;
   }
+};
+
+// A tip the program draws itself: a tip of the application's, named by its
+// text, at its place on the screen, while it shows.
+class DrawnTipAccessible final : public QAccessibleObject {
+ public:
+  explicit DrawnTipAccessible(DrawnTip* tip) : QAccessibleObject(tip) {}
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(qApp); }
+  int childCount() const override { return 0; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessible::Role role() const override { return QAccessible::ToolTip; }
+  QAccessible::State state() const override {
+    QAccessible::State st;
+    st.invisible = !Tip()->Shown();
+    return st;
+  }
+  QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? Tip()->Text() : QString(); }
+  QRect rect() const override { return Tip()->Shown() ? Tip()->Place() : QRect(); }
+
+ private:
+  DrawnTip* Tip() const { return static_cast<DrawnTip*>(object()); }
 };
 
 // A window or panel whose decoration stays out of the tree.
@@ -418,6 +442,7 @@ bool HasDecoration(const QWidget* w) {
 
 QAccessibleInterface* Interfaces(const QString&, QObject* object) {
   if (object == qApp) return new ApplicationWithPopups;
+  if (auto* tip = qobject_cast<DrawnTip*>(object)) return new DrawnTipAccessible(tip);
   auto* w = qobject_cast<QWidget*>(object);
   if (!w) return nullptr;
   if (auto* clock = dynamic_cast<TRxClock*>(w)) return new ClockAccessible(clock);

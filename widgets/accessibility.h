@@ -8,9 +8,9 @@ namespace kel {
 
 // What screen readers are given beyond Qt's own interfaces: the application
 // lists its open popup menu (Qt leaves popups out, so a menu opened from the
-// tray icon could not be read), windows and panels leave out the widgets
-// marked as decoration (bevels, pictures, the title's shadow), and the clock
-// tells the time when asked. Installed once, by InitResources().
+// tray icon could not be read) and the tips it draws itself (DrawnTip), windows
+// and panels leave out the widgets marked as decoration (bevels, pictures, the
+// title's shadow), and the clock tells the time when asked. Installed once, by InitResources().
 void InstallAccessibility();
 
 // Makes the program join the desktop's accessibility bus whenever there is

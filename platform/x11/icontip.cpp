@@ -117,18 +117,23 @@ void IconTipWindow::Show(const QString& text, QPoint pointer) {
     xcb_ewmh_set_wm_window_type(ewmh, window_, 1, &ewmh->_NET_WM_WINDOW_TYPE_TOOLTIP);
   }
   xcb_icccm_set_wm_class(c_, window_, static_cast<std::uint32_t>(wmClass_.size()), wmClass_.constData());
-  // What it says, for whatever reads windows rather than their pictures.
+  // What it says, for whatever reads windows rather than their pictures:
+  // in UTF-8, and in Latin-1 for the older readers of WM_NAME.
   const QByteArray name = text.toUtf8();
   if (xcb_ewmh_connection_t* ewmh = QtEwmh()) {
     xcb_ewmh_set_wm_name(ewmh, window_, static_cast<std::uint32_t>(name.size()), name.constData());
   }
+  const QByteArray latin1 = text.toLatin1();
+  xcb_icccm_set_wm_name(c_, window_, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(latin1.size()), latin1.constData());
   xcb_map_window(c_, window_);
   xcb_flush(c_);
   shownFor_.start(TipShownMs);
+  accessible_.Show(text, QRect(at, size));
 }
 
 void IconTipWindow::Hide() {
   shownFor_.stop();
+  accessible_.Hide();
   if (window_ == XCB_NONE) return;
   xcb_destroy_window(c_, window_);
   xcb_flush(c_);

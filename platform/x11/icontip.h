@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "drawntip.h"
+
 namespace kel {
 
 // When the tray icon's tip comes: once the pointer has rested on the icon
@@ -43,7 +45,8 @@ class IconTipRule {
 // The tip as a window of the program's own on Qt's connection, drawn before
 // it is mapped: its picture is the window's background, which the X server
 // shows from the moment the window maps, however busy the program is then.
-// Looks as Qt's tips do, and goes as they do after 10 s.
+// Looks as Qt's tips do, and goes as they do after 10 s. Screen readers find
+// it as a tip of the application's with its text while it shows.
 class IconTipWindow {
  public:
   // wmClass: the class the program's windows have (WM_CLASS's value).
@@ -63,6 +66,7 @@ class IconTipWindow {
   QByteArray wmClass_;
   QTimer shownFor_;
   xcb_window_t window_ = XCB_NONE;
+  DrawnTip accessible_;
 };
 
 // Whether a window of the program's own (not a tip) shows.

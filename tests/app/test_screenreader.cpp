@@ -1,6 +1,6 @@
 // What a screen reader reads beyond names and roles, over QAccessible: blank
-// rows, the months, the editor's title, the about box, and the keys that
-// reach the speed buttons. The news it is sent (the offscreen platform sends
+// rows, the months, the editor's title, the about box, the tips the program
+// draws itself, and the keys that reach the speed buttons. The news it is sent (the offscreen platform sends
 // none) and what Orca makes of it all are tested end to end (test_orca.sh).
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@
 #include <QTest>
 
 #include "about.h"
+#include "drawntip.h"
 #include "fakes.h"
+#include "resources.h"
 #include "tablefile.h"
 #include "ui_Main.h"
 #include "ui_about.h"
@@ -247,6 +249,61 @@ TEST_F(ScreenReader, MenuOpensOnItsFirstItem) {
   menu->hide();
 }
 
+// The application's children as a reader walks them: each one's role and
+// name, and whether it is found again at its index.
+QStringList ApplicationChildren() {
+  QAccessibleInterface* app = Accessible(qApp);
+  QStringList children;
+  for (int i = 0; i < app->childCount(); ++i) {
+    QAccessibleInterface* child = app->child(i);
+    if (!child) {
+      children << "none";
+      continue;
+    }
+    QString reading = QString::number(child->role(), 16) + " " + child->text(QAccessible::Name);
+    if (app->indexOfChild(child) != i || child->parent() != app) reading += " (lost)";
+    children << reading;
+  }
+  return children;
+}
+
+// The tray icon's tip is a raw window of the program's, out of Qt's sight: a
+// reader finds it as a tip of the application's while it shows, after the
+// open popup menu, and never once it has gone.
+TEST_F(ScreenReader, DrawnTipIsTheApplicationsWhileItShows) {
+  InitResources();
+  QMenu menu;
+  menu.addAction("Kelvorane");
+  menu.popup(QPoint(500, 500));
+  const QString tipText = "Kelvorane\nSydney  Mon 10:00";
+  const QString tipReading = QString::number(QAccessible::ToolTip, 16) + " " + tipText;
+  const QString menuReading = QString::number(QAccessible::PopupMenu, 16) + " ";
+  const QStringList before = ApplicationChildren();
+  ASSERT_TRUE(before.contains(menuReading)) << before.join("|").toStdString();
+  {
+    DrawnTip tip;
+    EXPECT_EQ(ApplicationChildren(), before);
+    tip.Show(tipText, QRect(700, 740, 120, 40));
+    EXPECT_EQ(ApplicationChildren(), before + QStringList{tipReading});
+    QAccessibleInterface* iface = Accessible(&tip);
+    EXPECT_FALSE(iface->state().invisible);
+    EXPECT_EQ(iface->rect(), QRect(700, 740, 120, 40));
+    EXPECT_EQ(iface->childCount(), 0);
+
+    // Shown again with new text, it is still the one tip.
+    tip.Show("Kelvorane", QRect(700, 740, 80, 20));
+    EXPECT_EQ(ApplicationChildren(), before + QStringList{QString::number(QAccessible::ToolTip, 16) + " Kelvorane"});
+    tip.Hide();
+    EXPECT_EQ(ApplicationChildren(), before);
+    EXPECT_TRUE(iface->state().invisible);
+    tip.Show(tipText, QRect(700, 740, 120, 40));
+  }
+  // Gone with its tip while it showed.
+  EXPECT_EQ(ApplicationChildren(), before);
+  menu.hide();
+  EXPECT_FALSE(ApplicationChildren().contains(menuReading));
+}
+
 TEST_F(ScreenReader, AboutBoxSaysNameAndVersion) {
   TAboutBox box(windows);
   auto* ui = box.findChild<QLabel*>("ProductName");
@@ -261,6 +318,38 @@ TEST_F(ScreenReader, AboutBoxSaysNameAndVersion) {
     ASSERT_EQ(labels.size(), 1) << field;
     EXPECT_EQ(labels[0].first->object()->objectName(), QString(label));
   }
+}
+
+// A reader hears Tab only as a change of the focus: Tab goes from OK, where
+// the box opens, to each credit, read-only text, and back, each stop a focus
+// change; Enter in a field still closes the box as OK does.
+TEST_F(ScreenReader, AboutBoxTabStopsAtEachPart) {
+  TAboutBox box(windows);
+  box.show();
+  QApplication::setActiveWindow(&box);
+  Ui::TAboutBox& ui = box.Form();
+  ASSERT_EQ(QApplication::focusWidget(), ui.BitBtn1);
+  QList<QWidget*> focused;
+  QObject::connect(qApp, &QApplication::focusChanged, &box, [&](QWidget*, QWidget* to) { focused << to; });
+  struct Case {
+    Qt::Key key;
+    QWidget* to;
+  } cases[] = {{Qt::Key_Tab, ui.Author}, {Qt::Key_Tab, ui.Email}, {Qt::Key_Tab, ui.BitBtn1},
+               {Qt::Key_Backtab, ui.Email}, {Qt::Key_Backtab, ui.Author}, {Qt::Key_Backtab, ui.BitBtn1}};
+  for (const Case& c : cases) {
+    const auto changes = focused.size();
+    QTest::keyClick(QApplication::focusWidget(), c.key);
+    const std::string to = c.to->objectName().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), c.to) << to;
+    EXPECT_EQ(focused.size(), changes + 1) << to;
+    const QAccessible::State heard = Accessible(c.to)->state();
+    EXPECT_TRUE(heard.focused) << to;
+    EXPECT_EQ(heard.readOnly, c.to != ui.BitBtn1) << to;
+  }
+  ui.Email->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(ui.Email, Qt::Key_Return);
+  EXPECT_FALSE(box.isVisible());
+  EXPECT_EQ(box.result(), QDialog::Accepted);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
   atspi_read.py grid      the grid's name and its first rows, a line per row
   atspi_read.py controls  role and name of each named control that is showing
   atspi_read.py menu      the items of the open popup menu
+  atspi_read.py tip       role and text of the tip the application shows
   atspi_read.py unnamed   nodes that are showing but have neither name nor children
 
 Exits 1 when the program is not on the bus.
@@ -62,6 +63,15 @@ def main():
                     print(item.name)
                 return 0
         print("no menu showing")
+        return 1
+    if what == "tip":
+        # The application's own child, as a reader finds a tip that belongs
+        # to no window.
+        for node in app:
+            if node is not None and node.getRole() == pyatspi.ROLE_TOOL_TIP and showing(node):
+                print(f"{node.getRoleName()}: {node.name}")
+                return 0
+        print("no tip showing")
         return 1
     if what == "unnamed":
         for node in walk(app):

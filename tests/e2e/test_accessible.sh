@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What a screen reader gets from the real program over the accessibility bus
 # (AT-SPI, read with pyatspi): the grid's cells, the editor's named controls,
-# the open popup menu's items. Also: the about box and the exit question are
+# the icon's tip, the open popup menu's items. Also: the about box and the exit question are
 # centred on the screen frame and all, and offer only a close button. Takes a
 # screenshot of each window into ARTEFACT_DIR.
 # Usage: test_accessible.sh PROGRAM ARTEFACT_DIR
@@ -77,6 +77,29 @@ wait_for 5 controls_named || fail "$(missing_control)"
 shot kelvorane-editor-auto.png 265x361+751+391
 xdotool key Escape
 wait_for 5 main_window_hidden || fail "Esc did not hide the window"
+
+step "the icon's tip: a tip of the program's on the bus, with its text, while it shows"
+read -r _ icon_x icon_y icon_w icon_h < <(tray_icon)
+xdotool mousemove $((icon_x + icon_w / 2)) $((icon_y + icon_h / 2))
+tip_on_bus() { read_tree tip >/dev/null; }
+wait_for 5 tip_on_bus || fail "no tip on the bus while the pointer rests on the icon: $(read_tree tip)"
+tip=$(read_tree tip)
+echo "$tip"
+[ "$(sed -n 1p <<<"$tip")" = "tool tip: Kelvorane" ] || fail "the tip's first line"
+# A line for each city but the local one, in the table's order.
+[ "$(sed -n '2,$p' <<<"$tip" | sed -E 's/  [A-Z][a-z]{2} [0-9]{2}:[0-9]{2}  .*//' | tr '\n' '|')" = "Sydney|Rome|London|New York|" ] ||
+  fail "not a line for each city with its time"
+# The tip's window carries its text for whatever reads windows: in both names.
+tip_window=""
+for id in $(program_windows | awk '$6 == "IsViewable" {print $1}'); do
+  xprop -id "$id" _NET_WM_WINDOW_TYPE | grep -q TOOLTIP && tip_window=$id
+done
+[ -n "$tip_window" ] || fail "no tip window: $(program_windows)"
+xprop -id "$tip_window" WM_NAME | grep -q '^WM_NAME(STRING) = "Kelvorane\\012Sydney  ' ||
+  fail "the tip's WM_NAME: $(xprop -id "$tip_window" WM_NAME)"
+xdotool mousemove $((screen_w / 2)) $((screen_h / 2))
+tip_gone() { ! read_tree tip >/dev/null; }
+wait_for 5 tip_gone || fail "the tip stayed on the bus after the pointer left: $(read_tree tip)"
 
 step "the popup menu's items"
 menu_items() { [ "$(read_tree menu | tr '\n' '|')" = "Kelvorane|Readme.txt|About...|Exit...|" ]; }

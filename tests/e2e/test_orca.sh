@@ -179,6 +179,12 @@ say Down -- "About\.\.\."
 
 step "the about box"
 say Return -- "About\.\.\." "Kelvorane" "Version 1\.21" "OK push button"
+# Tab goes on to each credit, read-only text, and back to OK.
+say Tab -- "Author : read only text" "Kelvorane developers"
+say Tab -- "E-mail : read only text" "kelvorane@example\.org"
+say Tab -- "OK push button"
+say shift+Tab -- "E-mail : read only text" "kelvorane@example\.org"
+say Tab -- "OK push button"
 press Return
 wait_for 5 sh -c '! xdotool search --onlyvisible --name "^About\.\.\.$"' || fail "about box stayed"
 
