@@ -120,8 +120,20 @@ void StatusNotifierItem::AskHostRegistered(QObject* context, std::function<void(
           if (!*silent) answered(std::nullopt);
           return;
         }
-        const bool registered = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-                                qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toBool();
+        // Only a boolean says yes: a watcher that answers with anything else
+        // is not taken at its word.
+        bool registered = false;
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+          const QVariant value = reply.signature() == QLatin1String("v")
+                                     ? qvariant_cast<QDBusVariant>(reply.arguments().first()).variant()
+                                     : QVariant();
+          if (value.metaType().id() == QMetaType::Bool) {
+            registered = value.toBool();
+          } else {
+            qCDebug(lcSni) << "the watcher's answer on a registered host is not a boolean:" << reply.signature()
+                           << value.metaType().name();
+          }
+        }
         if (reply.type() == QDBusMessage::ReplyMessage) {
           qCDebug(lcSni) << (*silent ? "the watcher says late that a host is registered:" : "the watcher says a host is registered:") << registered;
         }

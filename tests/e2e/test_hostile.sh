@@ -257,4 +257,15 @@ show_and_hide || fail "the window did not show"
 passed=$((passed + 1))
 end_program
 
+step "a watcher that says a host is registered with anything but a boolean is not taken at its word: the icon docks in the tray"
+/usr/bin/python3 "$here/silent_watcher.py" --host-as-string &
+silent=$!
+wait_for 5 sni_watcher_up || fail "the stand-in watcher did not start"
+(cd "$work/run" && exec "$program") >"$work/kelvorane.log" 2>&1 &
+kel_pid=$! launcher=$!
+wait_for 8 tray_icon || fail "the icon did not dock while the watcher said \"yes\" as a string"
+kill "$silent"
+passed=$((passed + 1))
+end_program
+
 echo "$passed passed, 0 failed"
