@@ -222,6 +222,9 @@ void TForm1::SlideOutNow() {
   const QRect screen = ScreenRect();
   const int left = RestingPlace(screen).x();
   const int bottom = screen.y() + screen.height();
+  // A press while it slides goes to what it passes over (the icon below, as
+  // like as not): nothing runs meanwhile that could hear it as the window's.
+  platform_.windows.LetPressesThrough(this, true);
   // From where the window is, as far as that is on or just above the screen:
   // the slide is at most a screen's height and the window's.
   for (int y = std::clamp(geometry().top(), screen.y() - FormSize.height(), bottom); y < bottom;) {
@@ -229,6 +232,7 @@ void TForm1::SlideOutNow() {
     MoveTo(left, y);
   }
   hide();
+  platform_.windows.LetPressesThrough(this, false);
 }
 
 }  // namespace kel

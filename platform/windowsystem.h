@@ -37,6 +37,11 @@ class WindowSystem {
   // back must come after. At once where there is nothing to wait for.
   virtual void AwaitWindowManager() {}
 
+  // Whether presses on the window go through it to what lies below, for as
+  // long as it slides away: a press on the icon it passes over is the icon's.
+  // Nothing where the window system does not do this.
+  virtual void LetPressesThrough(QWidget* /*window*/, bool /*through*/) {}
+
   // The display's frames, for one showing of a window: what following them
   // needs of the window system is open while the object lives.
   class FrameWait {

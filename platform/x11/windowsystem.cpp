@@ -1,5 +1,8 @@
 #include "windowsystem.h"
 
+#include <QWidget>
+#include <QWindow>
+
 #include "sessionlock.h"
 #include "x11.h"
 
@@ -17,6 +20,11 @@ class X11WindowSystem final : public WindowSystem {
   void AskToActivate(unsigned long window) override { kel::AskToActivate(window); }
   void TakeFocus(QWidget* window) override { kel::TakeFocus(window); }
   void AwaitWindowManager() override { kel::AwaitWindowManager(); }
+  // Qt gives the window an empty input shape and asks for no input events,
+  // on the mapped window as it is.
+  void LetPressesThrough(QWidget* window, bool through) override {
+    if (QWindow* w = window->windowHandle()) w->setFlag(Qt::WindowTransparentForInput, through);
+  }
   bool SessionLocked() override { return LinuxSessionLocked(); }
   std::unique_ptr<QObject> WatchSessionLock(std::function<void(bool)> changed) override {
     return WatchLinuxSessionLock(std::move(changed));

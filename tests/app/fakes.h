@@ -192,7 +192,10 @@ class FakeWindows : public WindowSystem {
   struct Frames : FrameWait {
     explicit Frames(FakeWindows& w) : windows(w) { ++windows.open; }
     ~Frames() override { --windows.open; }
-    void Wait() override { ++windows.waits; }
+    void Wait() override {
+      ++windows.waits;
+      if (windows.through) ++windows.waitsThrough;
+    }
     FakeWindows& windows;
   };
   struct Watch : QObject {
@@ -210,6 +213,7 @@ class FakeWindows : public WindowSystem {
   }
   void AskToActivate(unsigned long window) override { activations.push_back(window); }
   void TakeFocus(QWidget* window) override { focused << window; }
+  void LetPressesThrough(QWidget*, bool on) override { through = on; }
   // Records how many windows had been given the keyboard by then, and
   // whether a box was still open.
   void AwaitWindowManager() override {
@@ -243,7 +247,8 @@ class FakeWindows : public WindowSystem {
     return true;
   }
 
-  int open = 0, waits = 0, watches = 0;
+  int open = 0, waits = 0, watches = 0, waitsThrough = 0;
+  bool through = false;
   std::function<void(unsigned long)> pressed;
   bool locked = false;
   std::function<void(bool)> lockChanged;

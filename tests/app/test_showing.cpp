@@ -169,10 +169,14 @@ TEST_F(Showing, ASlideOutFromAnywhereEndsAndTheNextRestsInTheCorner) {
   for (const int top : {-2'000'000'000, 2'000'000'000, 300}) {
     f.SlideIn();
     f.setGeometry(751, top, 265, 361);
-    const int before = windows.waits;
+    const int before = windows.waits, beforeThrough = windows.waitsThrough;
     f.AppDeactivate();
     EXPECT_FALSE(f.isVisible()) << top;
     EXPECT_LE(windows.waits - before, (768 + 361) / 24 + 2) << top;
+    // Presses go through the window at every step of the slide out, and not
+    // once it has gone.
+    EXPECT_EQ(windows.waitsThrough - beforeThrough, windows.waits - before) << top;
+    EXPECT_FALSE(windows.through);
     f.SlideIn();
     EXPECT_EQ(f.geometry().topLeft(), QPoint(751, 391)) << top;
     f.AppDeactivate();

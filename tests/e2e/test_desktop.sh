@@ -180,6 +180,15 @@ xdotool key Escape
 wait_for 5 main_window_hidden || fail "Esc did not hide the window"
 tray_icon >/dev/null || fail "icon gone"
 
+step "a click on the icon while the window slides away over it is the icon's: the window comes back"
+show_window
+read -r _ icon_x icon_y icon_w icon_h < <(tray_icon | sed -n 1p) || fail "no icon: $(program_windows)"
+xdotool mousemove $((icon_x + icon_w / 2)) $((icon_y + icon_h / 2))
+xdotool key Escape sleep 0.1 click 1
+wait_for 5 window_at_rest || fail "the click on the icon during the slide out was lost: $(main_window)"
+xdotool mousemove 300 300 key Escape
+wait_for 5 main_window_hidden || fail "Esc did not hide the window"
+
 step "a click on another program hides it, and that program has the focus"
 start_other_program
 xcalc -geometry +100+400 >/dev/null 2>&1 &
