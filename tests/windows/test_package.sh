@@ -98,6 +98,29 @@ wine_done "the installer left the running copy"
 closed_cleanly
 diff -r "$folder" "$local_app" --exclude uninstall.exe --exclude Kelvorane.tab >"$work/diff.log" || { cat "$work/diff.log"; fail "installed files differ from the zip"; }
 
+step "a hung copy: a silent uninstall asks nothing of any copy, touches nothing and gives up within seconds"
+start_program
+(exec wine "$build/tests/windows/hung_copy.exe" "Z:$work/hung-ready") >>"$work/hung.log" 2>&1 &
+hung=$!
+wait_for 30 test -e "$work/hung-ready" || fail "the hung copy did not start: $(cat "$work/hung.log")"
+before=$(date +%s)
+# Run where it is (not as a copy of itself in the temporary folder), so that
+# it is waited for.
+timeout 60 wine "$local_app/uninstall.exe" /S "_?=$(winepath -w "$local_app")" || true
+took=$(($(date +%s) - before))
+[ "$took" -le 15 ] || fail "the uninstaller gave up only after $took s"
+kill -0 "$program" 2>/dev/null || fail "the healthy copy was closed although the uninstall was cancelled"
+[ -f "$local_app/kelvorane.exe" ] && [ -f "$local_app/uninstall.exe" ] || fail "the cancelled uninstall took files"
+kill "$hung" 2>/dev/null || true
+wine taskkill /f /im hung_copy.exe >/dev/null 2>&1 || true
+wait "$hung" 2>/dev/null || true
+# The healthy copy is ended as the next step's uninstaller ends it.
+wine "$local_app/uninstall.exe" /S
+wine_done "the uninstaller left the running copy"
+closed_cleanly
+wine "$setup" /S
+wine_done "the installer did not end"
+
 step "the uninstaller closes the running copy; everything installed goes, the user's table stays"
 start_program
 # As "Start at login" puts it.
