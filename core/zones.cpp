@@ -119,12 +119,6 @@ void FixedRule::ApplyTo(TCityEntry& slot) const {
   slot.DstEndDay = DstEndDay;
 }
 
-bool FixedRule::SameAs(const TCityEntry& slot) const {
-  TCityEntry mine = slot;
-  ApplyTo(mine);
-  return mine == slot;
-}
-
 // Each offset the zone keeps in the year is tried as the standard one, with
 // the daylight-saving hour its rule adds; the dates of the rule are the run of
 // days (over the new year too) that takes the most wrong time away, found by

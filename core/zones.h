@@ -118,7 +118,6 @@ struct FixedRule {
   std::int32_t DstStartMonth = 1, DstStartDay = 1, DstEndMonth = 1, DstEndDay = 1;
   double WrongHours = 0;  // how long in that year the rule's time is not the zone's
   void ApplyTo(TCityEntry& slot) const;
-  bool SameAs(const TCityEntry& slot) const;
 };
 FixedRule BestFixedRule(const ZoneSource& source, const std::string& id, int year);
 
