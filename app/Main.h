@@ -172,7 +172,7 @@ class TForm1 : public TTrayIconForm {
   void ListZones(const QString& query);
   void FillRule(const FixedRule& rule);
   void ShowLocalZoneCheck(const Moment& now);
-  FixedRule RuleOf(const std::string& zone, TDateTime now) const;
+  FixedRule RuleOf(const std::string& zone, const Moment& now) const;
   void BindWindowEvents();
   bool Shows24() const;
   bool Shows12() const;

@@ -48,10 +48,7 @@ void TForm1::ShowEditorZone() {
     shown = MachineZoneText;
     told = "Follows this computer's zone";
   } else if (!editorZone_.empty()) {
-    shown = Text(CityOfZone(editorZone_));
-    for (const ZoneName& z : platform_.zones.Zones()) {
-      if (z.Id == editorZone_) shown = Text(ZoneLabel(z));
-    }
+    shown = Text(ZoneLabel(platform_.zones.Named(editorZone_)));
     told = "Follows " + Text(editorZone_);
   } else {
     told = "Follows no zone: the offset and daylight saving are kept as set";
@@ -67,7 +64,7 @@ void TForm1::ShowEditorZone() {
 void TForm1::OpenZoneField(int slot) {
   zoneCompleter_->popup()->hide();
   editorZone_ = zones_.Zone(slot);
-  if (!editorZone_.empty()) FillRule(RuleOf(editorZone_, platform_.now().Local));
+  if (!editorZone_.empty()) FillRule(RuleOf(editorZone_, platform_.now()));
   // A name that is still the followed zone's city goes with a new choice.
   filledName_ = editorZone_.empty() || editorZone_ == MachineZoneId ? std::string() : CityOfZone(editorZone_);
   if (slot == 0 && !filledName_.empty()) filledName_ += " Local";
@@ -97,10 +94,8 @@ void TForm1::ListZones(const QString& text) {
   QStringList lines;
   listedZones_.clear();
   if (state_.EditIndex == 0 && FoldForSearch(MachineZoneText).find(FoldForSearch(query)) != std::string::npos) {
-    QString which;
-    for (const ZoneName& z : source.Zones()) {
-      if (z.Id == source.MachineZone()) which = " (" + Text(ZoneLabel(z)) + ")";
-    }
+    const std::string machine = source.MachineZone();
+    const QString which = source.Knows(machine) ? " (" + Text(ZoneLabel(source.Named(machine))) + ")" : QString();
     lines << MachineZoneText + which + ", " + Text(UtcOffsetText(static_cast<int>(now.MachineOffsetMs() / 1000)));
     listedZones_.push_back(MachineZoneId);
   }
@@ -135,7 +130,7 @@ void TForm1::ZoneHighlighted(const QModelIndex& index) {
 void TForm1::ZoneChosen(const QModelIndex& index) {
   if (index.row() < 0 || static_cast<std::size_t>(index.row()) >= listedZones_.size()) return;
   const std::string zone = listedZones_[static_cast<std::size_t>(index.row())];
-  FillRule(RuleOf(zone, platform_.now().Local));
+  FillRule(RuleOf(zone, platform_.now()));
 
   std::string city = CityOfZone(zone == MachineZoneId ? platform_.zones.MachineZone() : zone);
   if (state_.EditIndex == 0) city += " Local";

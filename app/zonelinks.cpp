@@ -102,13 +102,13 @@ void TForm1::SaveZoneLink(int slot) {
 // The table's rule nearest to the zone in the year of NOW: for the machine's
 // zone, the one it is set to, or its offset alone where the zone data does
 // not know it.
-FixedRule TForm1::RuleOf(const std::string& zone, TDateTime now) const {
+FixedRule TForm1::RuleOf(const std::string& zone, const Moment& now) const {
   const ZoneSource& source = platform_.zones;
-  const int year = static_cast<int>(DecodeDateTime(now).Year);
+  const int year = static_cast<int>(DecodeDateTime(now.Local).Year);
   const std::string id = zone == MachineZoneId ? source.MachineZone() : zone;
   if (source.Knows(id)) return BestFixedRule(source, id, year);
   FixedRule rule;
-  const int offset = static_cast<int>(platform_.now().MachineOffsetMs() / 1000);
+  const int offset = static_cast<int>(now.MachineOffsetMs() / 1000);
   rule.OffsetHours = offset / 3600;
   rule.OffsetMinutes = offset % 3600 / 60;
   return rule;
@@ -145,7 +145,7 @@ void TForm1::ShowLocalZoneCheck(const Moment& now) {
 void TForm1::BtnFollowMachineClick() {
   TCityEntry& local = state_.CityTable[0];
   const Moment now = platform_.now();
-  RuleOf(MachineZoneId, now.Local).ApplyTo(local);
+  RuleOf(MachineZoneId, now).ApplyTo(local);
   if (local.Name.empty()) SetName(local, CityOfZone(platform_.zones.MachineZone()) + " Local");
   zones_.Follow(0, MachineZoneId);
   FormShow();

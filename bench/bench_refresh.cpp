@@ -1,20 +1,13 @@
 // One full refresh of 32 named slots with formatting, as the window does every second.
 #include <benchmark/benchmark.h>
 
+#include "benchtable.h"
 #include "zonetime.h"
 
 namespace {
 
 void BM_RefreshAllSlots(benchmark::State& state) {
-  kel::TCityTable table{};
-  for (int s = 0; s < kel::SlotCount; ++s) {
-    auto& slot = table[static_cast<std::size_t>(s)];
-    slot.Name = "City " + std::to_string(s);
-    slot.OffsetHours = s % 25 - 12;
-    slot.OffsetMinutes = (s % 3 - 1) * 30;
-    slot.DstMode = s % 3;
-    slot.DstStartMonth = 10, slot.DstStartDay = 27, slot.DstEndMonth = 3, slot.DstEndDay = 30;
-  }
+  const kel::TCityTable table = BenchTable();
   const kel::ZoneLocale locale = kel::EnglishLocale();
   kel::RefreshResult result;
   kel::TDateTime now = kel::EncodeDateTime(2026, 12, 22, 9, 0);

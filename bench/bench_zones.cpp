@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 
+#include "benchtable.h"
 #include "systemtime.h"
 #include "zonedata.h"
 #include "zones.h"
@@ -19,22 +20,9 @@ constexpr const char* Zones[] = {
     "Europe/Paris",     "America/Denver",   "Pacific/Honolulu",  "Asia/Jerusalem",     "America/Havana",
     "Europe/Helsinki",  "Asia/Karachi"};
 
-kel::TCityTable Table() {
-  kel::TCityTable table{};
-  for (int s = 0; s < kel::SlotCount; ++s) {
-    auto& slot = table[static_cast<std::size_t>(s)];
-    slot.Name = "City " + std::to_string(s);
-    slot.OffsetHours = s % 25 - 12;
-    slot.OffsetMinutes = (s % 3 - 1) * 30;
-    slot.DstMode = s % 3;
-    slot.DstStartMonth = 10, slot.DstStartDay = 27, slot.DstEndMonth = 3, slot.DstEndDay = 30;
-  }
-  return table;
-}
-
 // A refresh a second over the table's rules alone.
 void BM_RefreshTableRules(benchmark::State& state) {
-  const kel::TCityTable table = Table();
+  const kel::TCityTable table = BenchTable();
   const kel::ZoneLocale locale = kel::EnglishLocale();
   kel::RefreshResult result;
   kel::Moment now = kel::MomentAt(kel::EncodeDateTime(2027, 3, 28, 0, 0), 3600);
@@ -50,7 +38,7 @@ BENCHMARK(BM_RefreshTableRules);
 // The same with slot 0 on the machine's zone and every city following a zone
 // of the machine's data, across Europe's spring change.
 void BM_RefreshFollowingZones(benchmark::State& state) {
-  const kel::TCityTable table = Table();
+  const kel::TCityTable table = BenchTable();
   const kel::ZoneLocale locale = kel::EnglishLocale();
   const kel::SystemZones data;
   kel::SlotZones zones(&data);

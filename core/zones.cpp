@@ -77,11 +77,9 @@ void ComputeRefresh(const TCityTable& table, int cityCount, const Moment& now, S
     out.LocalOffset = static_cast<float>(offset / 3600.0);
     out.Utc = FromUnixMs(utcMs);
   } else {
-    // Without zones, exactly the table's arithmetic.
-    ComputeRefresh(table, cityCount, now.Local, timeFormat, locale, out);
-    bool anyFollows = false;
-    for (int s = 1; s <= LastListedSlot(cityCount); ++s) anyFollows = anyFollows || zones.Follows(s);
-    if (!anyFollows) return;
+    // The table's arithmetic: the local clock less slot 0's offset and rule.
+    out.LocalOffset = ComputeLocalOffset(table[0], now.Local);
+    out.Utc = static_cast<double>(now.Local - static_cast<long double>(out.LocalOffset) / 24.0L);
     utcMs = ToUnixMs(out.Utc);
   }
 
@@ -107,6 +105,13 @@ void ComputeRefresh(const TCityTable& table, int cityCount, const Moment& now, S
     row.Day = FormatDateTime("ddd", row.Time, locale);
     row.TimeText = FormatDateTime(timeFormat, row.Time, locale);
   }
+}
+
+// Without zones: every slot by the table's arithmetic.
+void ComputeRefresh(const TCityTable& table, int cityCount, TDateTime now, std::string_view timeFormat,
+                    const ZoneLocale& locale, RefreshResult& out) {
+  SlotZones none;
+  ComputeRefresh(table, cityCount, Moment{now, 0}, none, timeFormat, locale, out);
 }
 
 void FixedRule::ApplyTo(TCityEntry& slot) const {

@@ -43,8 +43,10 @@ class ZoneSource {
  public:
   virtual ~ZoneSource() = default;
   // Every zone the data holds.
-  virtual std::vector<ZoneName> Zones() const = 0;
+  virtual const std::vector<ZoneName>& Zones() const = 0;
   virtual bool Knows(const std::string& id) const = 0;
+  // One zone's city and country, without reading the whole list.
+  virtual ZoneName Named(const std::string& id) const = 0;
   // The period of a known zone that holds the instant.
   virtual ZonePeriod PeriodAt(const std::string& id, std::int64_t utcMs) const = 0;
   // The zone the machine is set to now.

@@ -134,36 +134,11 @@ bool IsDstInEffect(const TCityEntry& slot, TDateTime t) {
   return false;
 }
 
-namespace {
-long double OffsetDays(const TCityEntry& slot) {
-  return (slot.OffsetHours + slot.OffsetMinutes / 60.0L) / 24.0L;
-}
-}  // namespace
-
 float ComputeLocalOffset(const TCityEntry& local, TDateTime now) {
   return static_cast<float>(local.OffsetHours + local.OffsetMinutes / 60.0L +
                             (IsDstInEffect(local, now) ? 1 : 0));
 }
 
 int LastListedSlot(int cityCount) { return std::min(cityCount - 1, SlotCount - 1); }
-
-void ComputeRefresh(const TCityTable& table, int cityCount, TDateTime now,
-                    std::string_view timeFormat, const ZoneLocale& locale, RefreshResult& out) {
-  out.LocalOffset = ComputeLocalOffset(table[0], now);
-  out.Utc = static_cast<double>(now - static_cast<long double>(out.LocalOffset) / 24.0L);
-  out.RowCount = 0;
-  for (int s = 1; s <= LastListedSlot(cityCount); ++s) {
-    const TCityEntry& slot = table[static_cast<std::size_t>(s)];
-    if (slot.Name.empty()) continue;
-    CityTime& row = out.Rows[static_cast<std::size_t>(out.RowCount++)];
-    row.Slot = s;
-    row.Time = static_cast<double>(out.Utc + OffsetDays(slot));
-    row.Dst = IsDstInEffect(slot, row.Time);
-    if (row.Dst) row.Time = static_cast<double>(row.Time + 1.0L / 24.0L);
-    row.Mark = row.Dst ? "*" : " ";
-    row.Day = FormatDateTime("ddd", row.Time, locale);
-    row.TimeText = FormatDateTime(timeFormat, row.Time, locale);
-  }
-}
 
 }  // namespace kel

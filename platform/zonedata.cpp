@@ -34,6 +34,11 @@ constexpr std::pair<const char*, const char*> Renamed[] = {
 
 bool Available(const QByteArray& id) { return QTimeZone::isTimeZoneIdAvailable(id); }
 
+std::string CountryOf(const QTimeZone& zone) {
+  const QLocale::Territory territory = zone.territory();
+  return territory == QLocale::AnyTerritory ? std::string() : QLocale::territoryToString(territory).toStdString();
+}
+
 // The name the machine's data has for a zone.
 QByteArray DataName(const std::string& id) {
   const QByteArray name = QByteArray::fromStdString(id);
@@ -80,20 +85,19 @@ bool SystemZones::Knows(const std::string& id) const {
 
 // The list is read once, when it is first asked for: it means reading every
 // zone of the data.
-std::vector<ZoneName> SystemZones::Zones() const {
+const std::vector<ZoneName>& SystemZones::Zones() const {
   if (names_.empty()) {
     for (const QByteArray& id : QTimeZone::availableTimeZoneIds()) {
       const QTimeZone zone(id);
       if (!zone.isValid()) continue;
-      const QLocale::Territory territory = zone.territory();
       const std::string current = CurrentName(id);
-      names_.push_back({current, CityOfZone(current),
-                        territory == QLocale::AnyTerritory ? std::string()
-                                                           : QLocale::territoryToString(territory).toStdString()});
+      names_.push_back({current, CityOfZone(current), CountryOf(zone)});
     }
   }
   return names_;
 }
+
+ZoneName SystemZones::Named(const std::string& id) const { return {id, CityOfZone(id), CountryOf(Zone(id))}; }
 
 // The zone data marks daylight saving as an hour added to standard time;
 // where it keeps a negative one instead (Irish winter time, Moroccan

@@ -18,8 +18,9 @@ class SystemZones : public ZoneSource {
   // system's.
   explicit SystemZones(std::function<std::string()> machineZone = {});
 
-  std::vector<ZoneName> Zones() const override;
+  const std::vector<ZoneName>& Zones() const override;
   bool Knows(const std::string& id) const override;
+  ZoneName Named(const std::string& id) const override;
   ZonePeriod PeriodAt(const std::string& id, std::int64_t utcMs) const override;
   std::string MachineZone() const override;
   void LetGo() const override;

@@ -170,7 +170,8 @@ TEST_F(RealZones, FindsZonesByCityCountryOrName) {
 // A zone source of the test's: fixed periods, and a count of the questions.
 class FakeZones : public ZoneSource {
  public:
-  std::vector<ZoneName> Zones() const override { return {}; }
+  const std::vector<ZoneName>& Zones() const override { return names; }
+  ZoneName Named(const std::string& id) const override { return {id, CityOfZone(id), {}}; }
   bool Knows(const std::string& id) const override { return periods.count(id) != 0; }
   ZonePeriod PeriodAt(const std::string& id, std::int64_t ms) const override {
     ++asked;
@@ -183,6 +184,7 @@ class FakeZones : public ZoneSource {
 
   std::map<std::string, std::vector<ZonePeriod>> periods;
   mutable int asked = 0;
+  std::vector<ZoneName> names;
 };
 
 TEST(SlotZones, AsksTheZoneDataOncePerPeriod) {
